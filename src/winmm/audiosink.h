@@ -1,6 +1,8 @@
 #pragma once
-// Where the synthesizer's audio goes: a sink pulls rendered periods from the engine.
+// Where the synthesizer's audio goes: a sink pulls rendered audio from the engine, from a
+// sound server's or a device's thread, or only when asked (the tests' offline sink).
 
+#include <cstdint>
 #include <mutex>
 
 namespace winmm {
@@ -8,6 +10,13 @@ namespace winmm {
 class AudioSink {
 public:
     virtual ~AudioSink() = default;
+
+    // The rate the sink plays at; the engine renders at this rate while attached to it.
+    virtual int sampleRate() const = 0;
+    // Whether the sink still takes audio: false for good once its server or device has gone.
+    virtual bool playing() const = 0;
+    // How often the server or device ran out of audio since the sink opened.
+    virtual std::uint64_t underruns() const = 0;
     // Called with the engine's lock held when the engine must render before it can take more
     // events. Returns once at least one more period has been rendered, or false when the sink
     // has stopped pulling audio.

@@ -1,6 +1,6 @@
 #include "devices.h"
 
-#include "audiodriver.h"
+#include "audiostreams.h"
 #include "router.h"
 #include "soundfonts.h"
 #include "synthoutput.h"
@@ -9,7 +9,7 @@ namespace winmm {
 
 Environment Environment::system()
 {
-    return {systemSoundfonts(), openAudioDriver, SequencerPort::open};
+    return {systemSoundfonts(), openSystemAudio, SequencerPort::open};
 }
 
 std::unique_ptr<MidiOutput> Devices::openMapper()
@@ -23,20 +23,20 @@ std::unique_ptr<MidiOutput> Devices::openMapper()
 
 std::shared_ptr<MidiOutput> Devices::openSynthesizer()
 {
-    if (engine_ != nullptr && stream_.expired() && engine_->failed())
+    if (engine_ != nullptr && audio_.expired() && engine_->failed())
         engine_.reset();  // every soundfont failed to load last time: look again
     if (engine_ == nullptr)
         engine_ = SynthEngine::load(environment_.soundfonts);
     if (engine_ == nullptr)
         return nullptr;
-    auto stream = stream_.lock();
-    if (stream == nullptr) {
-        stream = environment_.openAudio(*engine_);
-        if (stream == nullptr)
+    auto audio = audio_.lock();
+    if (audio == nullptr) {
+        audio = AudioOutput::open(*engine_, environment_.openAudio);
+        if (audio == nullptr)
             return nullptr;
-        stream_ = stream;
+        audio_ = audio;
     }
-    return std::make_shared<SynthOutput>(*engine_, std::move(stream));
+    return std::make_shared<SynthOutput>(*engine_, std::move(audio));
 }
 
 std::shared_ptr<SubscribableOutput> Devices::openSequencer()

@@ -1,8 +1,8 @@
 #pragma once
 // The devices behind the mapper, found once and shared by every handle: the synthesizer
-// engine with its soundfont, its audio stream while handles use it, and the sequencer port.
+// engine with its soundfont, its audio output while handles use it, and the sequencer port.
 
-#include "audiosink.h"
+#include "audiooutput.h"
 #include "midioutput.h"
 #include "sequencerport.h"
 #include "synthengine.h"
@@ -17,7 +17,7 @@ namespace winmm {
 // Where the devices come from: the system's places and drivers, or a test's own.
 struct Environment {
     std::vector<std::filesystem::path> soundfonts;
-    std::function<std::unique_ptr<AudioSink>(SynthEngine&)> openAudio;
+    AudioOutput::SinkOpener openAudio;
     std::function<std::unique_ptr<SequencerPort>()> openSequencer;
 
     static Environment system();
@@ -38,7 +38,7 @@ private:
     // Loaded once, while the first open returns: the soundfont stays in memory so that
     // reopening costs no load and no program ever waits for its samples.
     std::unique_ptr<SynthEngine> engine_;
-    std::weak_ptr<AudioSink> stream_;
+    std::weak_ptr<AudioOutput> audio_;
     // Lives for the process, so that the connections users make survive a reset.
     std::shared_ptr<SequencerPort> sequencer_;
 };

@@ -2,6 +2,7 @@
 
 #include <alsa/asoundlib.h>
 #include <fluidsynth.h>
+#include <jack/jack.h>
 
 #include <atomic>
 #include <cstring>
@@ -25,6 +26,8 @@ void onFluidLog(int /*level*/, const char* message, void* /*data*/)
 
 void onAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
+void onJackMessage(const char*) {}
+
 }  // namespace
 
 void routeLibraryLogs()
@@ -34,6 +37,8 @@ void routeLibraryLogs()
         for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
             fluid_set_log_function(level, onFluidLog, nullptr);
         snd_lib_error_set_handler(onAlsaError);
+        jack_set_error_function(onJackMessage);
+        jack_set_info_function(onJackMessage);
     });
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// FluidSynth and ALSA print their diagnostics to stderr by default. The service keeps them off
-// the program's stderr and watches for the one diagnostic that matters to it: FluidSynth's
-// event queue running full, which drops an event.
+// FluidSynth, ALSA and JACK print their diagnostics to stderr by default (JACK even when it
+// only finds no server running). The service keeps them off the program's stderr and watches
+// for the one diagnostic that matters to it: FluidSynth's event queue running full, which
+// drops an event.
 
 #include <cstdint>
 

@@ -6,14 +6,9 @@
 
 namespace winmm {
 
-OfflineSink::OfflineSink(SynthEngine& engine) : engine_(engine)
+int OfflineSink::sampleRate() const
 {
-    engine_.attach(this);
-}
-
-OfflineSink::~OfflineSink()
-{
-    engine_.attach(nullptr);
+    return SynthEngine::sampleRate;
 }
 
 void OfflineSink::render(int frames)

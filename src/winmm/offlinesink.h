@@ -19,10 +19,7 @@ class OfflineSink final : public AudioSink {
 public:
     static constexpr int periodFrames = 256;
 
-    explicit OfflineSink(SynthEngine& engine);
-    ~OfflineSink() override;
-    OfflineSink(const OfflineSink&) = delete;
-    OfflineSink& operator=(const OfflineSink&) = delete;
+    explicit OfflineSink(SynthEngine& engine) : engine_(engine) {}
 
     // Renders at least this many frames more, in whole periods.
     void render(int frames);
@@ -30,6 +27,9 @@ public:
     // caught up with a burst of events.
     StereoBuffer take();
 
+    int sampleRate() const override;
+    bool playing() const override { return true; }
+    std::uint64_t underruns() const override { return 0; }
     bool awaitRender(std::unique_lock<std::mutex>& engineLock) override;
 
 private:

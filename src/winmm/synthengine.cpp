@@ -24,6 +24,21 @@ constexpr int usableRingPercent = 75;
 constexpr int controlSustain = 64;
 constexpr int channels = 16;
 
+// A sink that has not asked for audio for this long has stopped.
+constexpr std::chrono::milliseconds renderTimeout{500};
+constexpr std::chrono::milliseconds playingCheckInterval{20};
+
+// FluidSynth marks the live rate change deprecated because it is not for the audio thread; it
+// is the only way to change the rate of a synth that keeps its soundfont, and the engine calls
+// it only when a sink attaches, under the engine's lock.
+void changeSampleRate(fluid_synth_t* synth, int rate)
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    fluid_synth_set_sample_rate(synth, static_cast<float>(rate));
+#pragma GCC diagnostic pop
+}
+
 std::uint8_t dataValue(std::uint8_t byte) { return std::min<std::uint8_t>(byte, 0x7F); }
 
 }  // namespace
@@ -61,6 +76,7 @@ void SynthEngine::loadFirst(const std::vector<std::filesystem::path>& candidates
         synth_ = synth;
         queueCapacity_ = fluid_synth_get_polyphony(synth) * 64 * usableRingPercent / 100;
         state_ = State::Ready;
+        followSinkRate();
     } else {
         if (synth != nullptr)
             delete_fluid_synth(synth);
@@ -93,15 +109,28 @@ bool SynthEngine::awaitLoaded(std::unique_lock<std::mutex>& lock)
     return state_ == State::Ready;
 }
 
-void SynthEngine::attach(AudioSink* sink)
+void SynthEngine::attach(AudioSink* sink, Start start)
 {
     std::lock_guard lock(mutex_);
-    if (sink != nullptr && synth_ != nullptr)
-        fluid_synth_system_reset(synth_);
-    if (sink != nullptr)
-        leftGain_ = rightGain_ = 1.0f;
     sink_ = sink;
+    if (sink != nullptr && start == Start::Fresh)
+        leftGain_ = rightGain_ = 1.0f;
+    if (sink != nullptr && synth_ != nullptr) {
+        if (start == Start::Fresh)
+            fluid_synth_system_reset(synth_);
+        else
+            fluid_synth_all_sounds_off(synth_, -1);
+        followSinkRate();
+    }
     rendered_.notify_all();
+}
+
+void SynthEngine::followSinkRate()
+{
+    if (sink_ == nullptr || sink_->sampleRate() == rate_)
+        return;
+    rate_ = sink_->sampleRate();
+    changeSampleRate(synth_, rate_);
 }
 
 MMRESULT SynthEngine::play(const ShortMessage& message)
@@ -219,11 +248,16 @@ void SynthEngine::renderLocked(int frames, float* left, float* right)
     rendered_.notify_all();
 }
 
-bool SynthEngine::waitForRender(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds timeout)
+bool SynthEngine::waitForRender(std::unique_lock<std::mutex>& lock)
 {
     const std::uint64_t before = renders_;
-    return rendered_.wait_for(lock, timeout, [&] { return renders_ != before || sink_ == nullptr; }) &&
-           renders_ != before;
+    const auto deadline = std::chrono::steady_clock::now() + renderTimeout;
+    while (renders_ == before) {
+        if (sink_ == nullptr || !sink_->playing() || std::chrono::steady_clock::now() >= deadline)
+            return false;
+        rendered_.wait_for(lock, playingCheckInterval);
+    }
+    return true;
 }
 
 }  // namespace winmm

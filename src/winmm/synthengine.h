@@ -27,7 +27,14 @@ namespace winmm {
 
 class SynthEngine {
 public:
+    // The rate the engine starts at; a sink that plays at another rate sets its own.
     static constexpr int sampleRate = 44100;
+
+    // How attaching a sink treats what the synthesizer holds.
+    enum class Start {
+        Fresh,   // every controller and program at its default, full volume
+        Resume,  // the same output back after its server went away: what sounded is silenced
+    };
 
     // An engine that loads the first candidate that loads, on a thread of its own: a GM
     // soundfont takes 25 to 100 ms to load on a busy machine, which the open must not wait
@@ -40,9 +47,9 @@ public:
     // Whether every candidate failed to load.
     bool failed();
 
-    // Starts playing into sink from a fresh state (all controllers and programs at their
-    // defaults, full volume); null stops playing. The sink must stay alive until detached.
-    void attach(AudioSink* sink);
+    // Starts playing into sink, at the sink's rate; null stops playing. The sink must stay
+    // alive until detached.
+    void attach(AudioSink* sink, Start start);
 
     // Data values above 0x7F are taken as 0x7F, the nearest the synthesizer accepts. Waits
     // for the soundfont if it is still loading.
@@ -56,8 +63,9 @@ public:
     void render(int frames, float* left, float* right);
     // The same, for a sink that already holds the engine's lock (in awaitRender).
     void renderLocked(int frames, float* left, float* right);
-    // For sinks that render on their own thread: waits until render runs again.
-    bool waitForRender(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds timeout);
+    // For sinks that render on their own thread: waits until render runs again; false when the
+    // attached sink stops playing or nothing renders for half a second.
+    bool waitForRender(std::unique_lock<std::mutex>& lock);
 
 private:
     enum class State { Loading, Ready, Failed };
@@ -66,6 +74,7 @@ private:
     void loadFirst(const std::vector<std::filesystem::path>& candidates);
     bool awaitLoaded(std::unique_lock<std::mutex>& lock);
     bool reserveQueue(std::unique_lock<std::mutex>& lock, int slots);
+    void followSinkRate();
     MMRESULT dispatch(std::unique_lock<std::mutex>& lock, const ShortMessage& message);
 
     std::mutex mutex_;
@@ -74,6 +83,7 @@ private:
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
     int queueCapacity_ = 0;
+    int rate_ = sampleRate;
 
     std::condition_variable rendered_;
     std::uint64_t renders_ = 0;

@@ -1,8 +1,8 @@
 #pragma once
 // The built-in synthesizer as one handle's output. Handles share the engine and its audio
-// stream: the stream opens with the first handle and closes with the last.
+// output: the output opens with the first handle and closes with the last.
 
-#include "audiosink.h"
+#include "audiooutput.h"
 #include "midioutput.h"
 #include "synthengine.h"
 
@@ -12,22 +12,26 @@ namespace winmm {
 
 class SynthOutput final : public MidiOutput {
 public:
-    SynthOutput(SynthEngine& engine, std::shared_ptr<AudioSink> stream)
-        : engine_(engine), stream_(std::move(stream))
+    SynthOutput(SynthEngine& engine, std::shared_ptr<AudioOutput> audio)
+        : engine_(engine), audio_(std::move(audio))
     {
     }
 
-    MMRESULT send(const ShortMessage& message) override { return engine_.play(message); }
+    // A message that no sink would play answers MIDIERR_NOTREADY and is not kept for later.
+    MMRESULT send(const ShortMessage& message) override
+    {
+        return audio_->ensurePlaying() ? engine_.play(message) : MIDIERR_NOTREADY;
+    }
     MMRESULT setVolume(float left, float right) override
     {
         engine_.setVolume(left, right);
         return MMSYSERR_NOERROR;
     }
-    MMRESULT reset() override { return engine_.releaseAll(); }
+    MMRESULT reset() override { return audio_->ensurePlaying() ? engine_.releaseAll() : MIDIERR_NOTREADY; }
 
 private:
     SynthEngine& engine_;
-    std::shared_ptr<AudioSink> stream_;
+    std::shared_ptr<AudioOutput> audio_;
 };
 
 }  // namespace winmm

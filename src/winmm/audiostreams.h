@@ -1,0 +1,24 @@
+#pragma once
+// The sound servers and devices the synthesizer plays through. Each opener answers null when
+// its server or device is not there, quickly and without a word on the terminal, and never
+// starts a server of its own.
+
+#include "audiosink.h"
+
+#include <memory>
+
+namespace winmm {
+
+class SynthEngine;
+
+// PulseAudio, and PipeWire through its PulseAudio service: the desktop's sound server.
+std::unique_ptr<AudioSink> openPulseStream(SynthEngine& engine);
+// ALSA's default device.
+std::unique_ptr<AudioSink> openAlsaStream(SynthEngine& engine);
+// A JACK server that is already running; the synthesizer's ports go to the system playback.
+std::unique_ptr<AudioSink> openJackStream(SynthEngine& engine);
+
+// The first of them that opens, in that order.
+std::unique_ptr<AudioSink> openSystemAudio(SynthEngine& engine);
+
+}  // namespace winmm

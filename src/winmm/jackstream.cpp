@@ -1,0 +1,113 @@
+// The synthesizer as a JACK client with two output ports, connected to the first two system
+// playback ports. JACK renders on its own real-time thread at the server's rate; the engine
+// follows that rate. The client stops for good when the server shuts down.
+
+#include "audiostreams.h"
+#include "synthengine.h"
+
+#include <jack/jack.h>
+
+#include <atomic>
+
+namespace winmm {
+namespace {
+
+constexpr const char* clientName = "MIDI Test";
+
+class JackStream final : public AudioSink {
+public:
+    JackStream(SynthEngine& engine, jack_client_t* client) : engine_(engine), client_(client) {}
+    ~JackStream() override { jack_client_close(client_); }
+    JackStream(const JackStream&) = delete;
+    JackStream& operator=(const JackStream&) = delete;
+
+    bool start();
+
+    int sampleRate() const override { return static_cast<int>(jack_get_sample_rate(client_)); }
+    bool playing() const override { return playing_; }
+    std::uint64_t underruns() const override { return underruns_; }
+    bool awaitRender(std::unique_lock<std::mutex>& engineLock) override { return engine_.waitForRender(engineLock); }
+
+private:
+    void connectToPlayback();
+
+    static int onProcess(jack_nframes_t frames, void* self);
+    static int onXrun(void* self);
+    static void onShutdown(jack_status_t, const char*, void* self);
+
+    SynthEngine& engine_;
+    jack_client_t* client_;
+    jack_port_t* left_ = nullptr;
+    jack_port_t* right_ = nullptr;
+    std::atomic<bool> playing_ = false;
+    std::atomic<std::uint64_t> underruns_ = 0;
+};
+
+bool JackStream::start()
+{
+    left_ = jack_port_register(client_, "left", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    right_ = jack_port_register(client_, "right", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    if (left_ == nullptr || right_ == nullptr)
+        return false;
+    if (jack_set_process_callback(client_, onProcess, this) != 0 || jack_set_xrun_callback(client_, onXrun, this) != 0)
+        return false;
+    jack_on_info_shutdown(client_, onShutdown, this);
+    playing_ = true;
+    if (jack_activate(client_) != 0) {
+        playing_ = false;
+        return false;
+    }
+    connectToPlayback();
+    return true;
+}
+
+// Left to the first playback port, right to the second (or the first too on a mono system). A
+// system without playback ports keeps the synthesizer's ports for the user to connect.
+void JackStream::connectToPlayback()
+{
+    const char** playback = jack_get_ports(client_, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput);
+    if (playback == nullptr)
+        return;
+    if (playback[0] != nullptr) {
+        jack_connect(client_, jack_port_name(left_), playback[0]);
+        jack_connect(client_, jack_port_name(right_), playback[1] != nullptr ? playback[1] : playback[0]);
+    }
+    jack_free(playback);
+}
+
+int JackStream::onProcess(jack_nframes_t frames, void* self)
+{
+    auto& stream = *static_cast<JackStream*>(self);
+    auto* left = static_cast<float*>(jack_port_get_buffer(stream.left_, frames));
+    auto* right = static_cast<float*>(jack_port_get_buffer(stream.right_, frames));
+    stream.engine_.render(static_cast<int>(frames), left, right);
+    return 0;
+}
+
+int JackStream::onXrun(void* self)
+{
+    static_cast<JackStream*>(self)->underruns_.fetch_add(1, std::memory_order_relaxed);
+    return 0;
+}
+
+void JackStream::onShutdown(jack_status_t, const char*, void* self)
+{
+    static_cast<JackStream*>(self)->playing_ = false;
+}
+
+}  // namespace
+
+std::unique_ptr<AudioSink> openJackStream(SynthEngine& engine)
+{
+    // Only a server that runs already: JACK would otherwise start one behind the user's back.
+    jack_status_t status{};
+    jack_client_t* client = jack_client_open(clientName, JackNoStartServer, &status);
+    if (client == nullptr)
+        return nullptr;
+    auto stream = std::make_unique<JackStream>(engine, client);
+    if (!stream->start())
+        return nullptr;
+    return stream;
+}
+
+}  // namespace winmm

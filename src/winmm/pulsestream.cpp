@@ -1,0 +1,234 @@
+// The synthesizer as a PulseAudio playback stream, served by PulseAudio or by PipeWire's
+// PulseAudio service. The server asks for audio on the stream's own thread; the stream
+// stops for good when the connection ends (the server quit or was killed).
+
+#include "audiostreams.h"
+#include "streamsupport.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <atomic>
+
+namespace winmm {
+namespace {
+
+constexpr const char* applicationName = "MIDI Test";
+// A server that takes longer than this to connect or to set up the stream is not used.
+constexpr pa_usec_t setupTimeoutUsec = 3 * PA_USEC_PER_SEC;
+// The server keeps two periods queued: the latency the stream asks for.
+constexpr int queuedPeriods = 2;
+
+class PulseStream final : public AudioSink {
+public:
+    explicit PulseStream(SynthEngine& engine) : engine_(engine), renderer_(engine) {}
+    ~PulseStream() override;
+    PulseStream(const PulseStream&) = delete;
+    PulseStream& operator=(const PulseStream&) = delete;
+
+    bool open();
+
+    int sampleRate() const override { return SynthEngine::sampleRate; }
+    bool playing() const override { return playing_; }
+    std::uint64_t underruns() const override { return underruns_; }
+    bool awaitRender(std::unique_lock<std::mutex>& engineLock) override { return engine_.waitForRender(engineLock); }
+
+private:
+    enum class Setup { Waiting, Ready, Failed };
+
+    Setup connectContext();
+    Setup connectStream();
+    Setup awaitSetup(const std::atomic<Setup>& setup);
+
+    static void onContextState(pa_context* context, void* self);
+    static void onStreamState(pa_stream* stream, void* self);
+    static void onWrite(pa_stream* stream, std::size_t bytes, void* self);
+    static void onUnderflow(pa_stream* stream, void* self);
+    static void onSetupTimeout(pa_mainloop_api* api, pa_time_event* event, const timeval* time, void* self);
+
+    SynthEngine& engine_;
+    InterleavedRenderer renderer_;
+    pa_threaded_mainloop* loop_ = nullptr;
+    pa_context* context_ = nullptr;
+    pa_stream* stream_ = nullptr;
+    std::atomic<Setup> contextSetup_ = Setup::Waiting;
+    std::atomic<Setup> streamSetup_ = Setup::Waiting;
+    bool setupTimedOut_ = false;
+    bool priorityRaised_ = false;
+    std::atomic<bool> playing_ = false;
+    std::atomic<std::uint64_t> underruns_ = 0;
+};
+
+PulseStream::~PulseStream()
+{
+    if (loop_ == nullptr)
+        return;
+    pa_threaded_mainloop_lock(loop_);
+    if (stream_ != nullptr) {
+        pa_stream_disconnect(stream_);
+        pa_stream_unref(stream_);
+    }
+    if (context_ != nullptr) {
+        pa_context_disconnect(context_);
+        pa_context_unref(context_);
+    }
+    pa_threaded_mainloop_unlock(loop_);
+    pa_threaded_mainloop_stop(loop_);
+    pa_threaded_mainloop_free(loop_);
+}
+
+bool PulseStream::open()
+{
+    loop_ = pa_threaded_mainloop_new();
+    if (loop_ == nullptr)
+        return false;
+    pa_proplist* properties = pa_proplist_new();
+    if (properties == nullptr)
+        return false;
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, applicationName);
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, "miditest");
+    context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), applicationName, properties);
+    pa_proplist_free(properties);
+    if (context_ == nullptr || pa_threaded_mainloop_start(loop_) < 0)
+        return false;
+
+    pa_threaded_mainloop_lock(loop_);
+    const bool ready = connectContext() == Setup::Ready && connectStream() == Setup::Ready;
+    playing_ = ready;
+    pa_threaded_mainloop_unlock(loop_);
+    return ready;
+}
+
+// With the loop locked.
+PulseStream::Setup PulseStream::connectContext()
+{
+    pa_context_set_state_callback(context_, onContextState, this);
+    // Where the server is comes from the user's settings (PULSE_SERVER, client.conf); a server
+    // is never started for the program.
+    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        return Setup::Failed;
+    return awaitSetup(contextSetup_);
+}
+
+// With the loop locked.
+PulseStream::Setup PulseStream::connectStream()
+{
+    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, SynthEngine::sampleRate, streamChannels};
+    pa_proplist* properties = pa_proplist_new();
+    if (properties == nullptr)
+        return Setup::Failed;
+    pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "music");
+    stream_ = pa_stream_new_with_proplist(context_, "Synthesizer", &spec, nullptr, properties);
+    pa_proplist_free(properties);
+    if (stream_ == nullptr)
+        return Setup::Failed;
+    pa_stream_set_state_callback(stream_, onStreamState, this);
+    pa_stream_set_write_callback(stream_, onWrite, this);
+    pa_stream_set_underflow_callback(stream_, onUnderflow, this);
+
+    constexpr auto periodBytes = static_cast<std::uint32_t>(streamPeriodFrames * streamFrameBytes);
+    pa_buffer_attr buffer{};
+    buffer.maxlength = static_cast<std::uint32_t>(-1);
+    buffer.tlength = queuedPeriods * periodBytes;
+    buffer.prebuf = static_cast<std::uint32_t>(-1);
+    buffer.minreq = periodBytes;
+    buffer.fragsize = static_cast<std::uint32_t>(-1);
+    // The latency asked for is the whole way to the speaker, the server's own part included.
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_UNMUTED);
+    if (pa_stream_connect_playback(stream_, nullptr, &buffer, flags, nullptr, nullptr) < 0)
+        return Setup::Failed;
+    return awaitSetup(streamSetup_);
+}
+
+// With the loop locked: waits until setup is ready or failed, or the time for it is up.
+PulseStream::Setup PulseStream::awaitSetup(const std::atomic<Setup>& setup)
+{
+    setupTimedOut_ = false;
+    pa_time_event* timeout = pa_context_rttime_new(context_, pa_rtclock_now() + setupTimeoutUsec, onSetupTimeout, this);
+    if (timeout == nullptr)
+        return Setup::Failed;
+    while (setup == Setup::Waiting && !setupTimedOut_)
+        pa_threaded_mainloop_wait(loop_);
+    pa_threaded_mainloop_get_api(loop_)->time_free(timeout);
+    return setup == Setup::Ready ? Setup::Ready : Setup::Failed;
+}
+
+void PulseStream::onSetupTimeout(pa_mainloop_api*, pa_time_event*, const timeval*, void* self)
+{
+    auto& stream = *static_cast<PulseStream*>(self);
+    stream.setupTimedOut_ = true;
+    pa_threaded_mainloop_signal(stream.loop_, 0);
+}
+
+void PulseStream::onContextState(pa_context* context, void* self)
+{
+    auto& stream = *static_cast<PulseStream*>(self);
+    switch (pa_context_get_state(context)) {
+    case PA_CONTEXT_READY:
+        stream.contextSetup_ = Setup::Ready;
+        break;
+    case PA_CONTEXT_FAILED:
+    case PA_CONTEXT_TERMINATED:
+        stream.contextSetup_ = Setup::Failed;
+        stream.playing_ = false;
+        break;
+    default:
+        return;
+    }
+    pa_threaded_mainloop_signal(stream.loop_, 0);
+}
+
+void PulseStream::onStreamState(pa_stream* pulseStream, void* self)
+{
+    auto& stream = *static_cast<PulseStream*>(self);
+    switch (pa_stream_get_state(pulseStream)) {
+    case PA_STREAM_READY:
+        stream.streamSetup_ = Setup::Ready;
+        break;
+    case PA_STREAM_FAILED:
+    case PA_STREAM_TERMINATED:
+        stream.streamSetup_ = Setup::Failed;
+        stream.playing_ = false;
+        break;
+    default:
+        return;
+    }
+    pa_threaded_mainloop_signal(stream.loop_, 0);
+}
+
+void PulseStream::onWrite(pa_stream* pulseStream, std::size_t bytes, void* self)
+{
+    auto& stream = *static_cast<PulseStream*>(self);
+    if (!stream.priorityRaised_) {
+        raiseToRealtimePriority();
+        stream.priorityRaised_ = true;
+    }
+    while (bytes >= streamFrameBytes) {
+        void* data = nullptr;
+        std::size_t size = bytes;
+        if (pa_stream_begin_write(pulseStream, &data, &size) < 0 || data == nullptr)
+            return;
+        const auto frames = static_cast<int>(std::min(size, bytes) / streamFrameBytes);
+        stream.renderer_.render(static_cast<float*>(data), frames);
+        const std::size_t written = static_cast<std::size_t>(frames) * streamFrameBytes;
+        if (pa_stream_write(pulseStream, data, written, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+            return;
+        bytes -= written;
+    }
+}
+
+void PulseStream::onUnderflow(pa_stream*, void* self)
+{
+    static_cast<PulseStream*>(self)->underruns_.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+std::unique_ptr<AudioSink> openPulseStream(SynthEngine& engine)
+{
+    auto stream = std::make_unique<PulseStream>(engine);
+    if (!stream->open())
+        return nullptr;
+    return stream;
+}
+
+}  // namespace winmm

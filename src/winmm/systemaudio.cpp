@@ -1,0 +1,14 @@
+#include "audiostreams.h"
+
+namespace winmm {
+
+std::unique_ptr<AudioSink> openSystemAudio(SynthEngine& engine)
+{
+    for (auto open : {openPulseStream, openAlsaStream, openJackStream}) {
+        if (auto sink = open(engine))
+            return sink;
+    }
+    return nullptr;
+}
+
+}  // namespace winmm
