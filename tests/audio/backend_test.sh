@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The built-in synthesizer through one sound server of the test's own, on the service's real
+# path to it: On 01 is recorded at the pitch of key 49 (138.6 Hz) above -60 dBFS, and after
+# Off 01 the note dies away to silence. The recording and the calls' answers stay in the
+# output folder.
+#   backend_test.sh <pulseaudio|pipewire|jack|alsa> <midiplay> <recordingprobe> <output folder>
+set -euo pipefail
+backend=$1
+midiplay=$2
+probe=$3
+out=$4
+. "$(dirname "$0")/servers.sh"
+rm -rf "$out"
+mkdir -p "$out"
+work=$(mktemp -d /tmp/miditest-audio.XXXXXX)   # short, for the servers' socket paths
+trap 'audio_end; rm -rf "$work"' EXIT
+failures=0
+check() {
+    local what=$1
+    shift
+    if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
+}
+within() { awk -v v="$1" -v lo="$2" -v hi="$3" 'BEGIN {exit !(v >= lo && v <= hi)}'; }
+
+audio_begin "$work"
+case $backend in
+pulseaudio) start_pulseaudio ;;
+pipewire) start_pipewire ;;
+jack) start_jack ;;
+alsa) use_alsa_file ;;
+*) echo "unknown backend $backend" >&2; exit 2 ;;
+esac
+
+record_start "$out/recording.raw"
+"$midiplay" open volume=0xFFFFFFFF msg=0x00803191 sleep=1.0 msg=0x00003181 sleep=3.0 close \
+    >"$out/calls.txt" 2>"$out/stderr.txt"
+record_stop
+cat "$out/calls.txt"
+
+check "every call answers 0" awk '$2 != 0 {exit 1}' "$out/calls.txt"
+check "five calls made" [ "$(wc -l <"$out/calls.txt")" -eq 5 ]
+check "nothing on the terminal" [ ! -s "$out/stderr.txt" ]
+read -r level pitch < <("$probe" --from-onset "$out/recording.raw" 0.1 0.9 || echo "-200 0")
+read -r tail _ < <("$probe" --from-onset "$out/recording.raw" 3.1 3.4 || echo "0 0")
+echo "$backend: note $level dBFS at $pitch Hz, after Off 01 $tail dBFS"
+check "On 01 sounds" within "$level" -60 0
+check "On 01 at key 49" within "$pitch" 137.2 140.0
+check "silence after Off 01" within "$tail" -400 -80
+[ "$failures" -eq 0 ]

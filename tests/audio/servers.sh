@@ -1,0 +1,174 @@
+# Sound servers of a test's own, each with one output whose sound the test records. Source this
+# file, call audio_begin, start one server, and record with record_start/record_stop:
+#
+#   . tests/audio/servers.sh
+#   audio_begin "$work"        # private HOME, runtime and config folders under $work
+#   start_pipewire             # or start_pulseaudio, start_jack, use_alsa_file
+#   record_start "$work/out.raw"; ...; record_stop   # mono 32-bit float at 44.1 kHz
+#   audio_end                  # stops everything started here, by pid (also from a trap)
+#
+# Every server runs in the folders audio_begin made and is stopped by its own pid. The other
+# servers are made unreachable, so that the program plays through the one started.
+
+audio_pids=()
+audio_server=
+record_pid=
+
+audio_begin() {
+    audio_dir=$1
+    mkdir -p "$audio_dir/home" "$audio_dir/run" "$audio_dir/config" "$audio_dir/state"
+    chmod 700 "$audio_dir/run"
+    export HOME="$audio_dir/home" XDG_RUNTIME_DIR="$audio_dir/run"
+    export XDG_CONFIG_HOME="$audio_dir/config" XDG_STATE_HOME="$audio_dir/state"
+    unset DBUS_SESSION_BUS_ADDRESS PIPEWIRE_REMOTE
+    # Nothing reachable until a server is started: no PulseAudio, no JACK, an ALSA default
+    # device that does not open.
+    export PULSE_SERVER="unix:$audio_dir/no-pulse-server"
+    export JACK_DEFAULT_SERVER="miditest-none-$$"
+    cat >"$audio_dir/alsa-none.conf" <<'EOF'
+pcm.!default { type hw card 99 }
+ctl.!default { type hw card 99 }
+EOF
+    export ALSA_CONFIG_PATH="$audio_dir/alsa-none.conf"
+}
+
+# Runs a server in the background and remembers its pid.
+audio_spawn() {
+    local log=$1
+    shift
+    "$@" >"$audio_dir/$log" 2>&1 &
+    audio_pids+=($!)
+}
+
+audio_wait_for() {
+    local what=$1
+    shift
+    for _ in $(seq 100); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    echo "audio: $what did not start" >&2
+    return 1
+}
+
+start_pulseaudio() {
+    audio_server=pulseaudio
+    export PULSE_SERVER="unix:$audio_dir/run/pulse.sock"
+    audio_spawn pulseaudio.log pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
+        --load="module-native-protocol-unix auth-anonymous=1 socket=$audio_dir/run/pulse.sock" \
+        --load="module-null-sink sink_name=miditest norewinds=1"
+    audio_wait_for "pulseaudio" pactl info
+}
+
+# PipeWire with its session manager and its PulseAudio service, headless: no devices, no
+# session bus, one null sink.
+start_pipewire() {
+    audio_server=pipewire
+    mkdir -p "$XDG_CONFIG_HOME/pipewire/pipewire.conf.d" \
+        "$XDG_CONFIG_HOME/wireplumber/main.lua.d" "$XDG_CONFIG_HOME/wireplumber/bluetooth.lua.d"
+    cat >"$XDG_CONFIG_HOME/pipewire/pipewire.conf.d/miditest-sink.conf" <<'EOF'
+context.objects = [
+  { factory = adapter
+    args = {
+      factory.name = support.null-audio-sink
+      node.name = "miditest"
+      node.description = "MIDI Test null sink"
+      media.class = Audio/Sink
+      audio.position = [ FL FR ]
+      monitor.channel-volumes = true
+      object.linger = true
+    }
+  }
+]
+EOF
+    # After the defaults (50-*) and before they are applied (90-enable-all).
+    cat >"$XDG_CONFIG_HOME/wireplumber/main.lua.d/60-miditest-headless.lua" <<'EOF'
+alsa_monitor.enabled = false
+v4l2_monitor.enabled = false
+libcamera_monitor.enabled = false
+default_access.properties["enable-flatpak-portal"] = false
+EOF
+    echo 'bluez_monitor.enabled = false' >"$XDG_CONFIG_HOME/wireplumber/bluetooth.lua.d/60-miditest-headless.lua"
+    export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
+    audio_spawn pipewire.log pipewire
+    audio_wait_for "pipewire" test -S "$XDG_RUNTIME_DIR/pipewire-0"
+    audio_spawn wireplumber.log wireplumber
+    audio_spawn pipewire-pulse.log pipewire-pulse
+    audio_wait_for "pipewire-pulse" pactl info
+    # The session manager has linked the sink once it is the default.
+    audio_wait_for "wireplumber" bash -c 'pactl info | grep -q "Default Sink: miditest"'
+}
+
+# A JACK server with the dummy backend at 48 kHz, so that the synthesizer must follow a rate
+# that is not its own.
+start_jack() {
+    audio_server=jack
+    export JACK_DEFAULT_SERVER="miditest-$$"
+    audio_spawn jackd.log jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256
+    audio_wait_for "jackd" jack_lsp system:playback_1
+}
+
+# ALSA's default device as a file, written at the pace of real time (the null device has no
+# clock): what the program plays from its open on lands in $audio_dir/alsa.raw (32-bit float
+# stereo at 44.1 kHz, 352,800 bytes a second).
+use_alsa_file() {
+    audio_server=alsa
+    cat >"$audio_dir/alsa-file.conf" <<EOF
+pcm.!default {
+    type file
+    slave.pcm { type null }
+    file "|pv -q -L 352800 -B 4096 > $audio_dir/alsa.raw"
+    format "raw"
+}
+EOF
+    export ALSA_CONFIG_PATH="$audio_dir/alsa-file.conf"
+}
+
+# Records what the server plays into $1 (mono, 32-bit float, 44.1 kHz): from now on, or for
+# the ALSA file, from the program's open on.
+record_start() {
+    record_file=$1
+    case $audio_server in
+    pulseaudio | pipewire)
+        parec -d miditest.monitor --latency-msec=20 --format=float32le --rate=44100 --channels=1 --raw \
+            "$record_file.capture" &
+        ;;
+    jack)
+        jack_capture --daemon --channels 1 --port system:playback_1 -b FLOAT -f raw "$record_file.capture" &
+        ;;
+    alsa)
+        return
+        ;;
+    esac
+    record_pid=$!
+    sleep 0.4
+}
+
+record_stop() {
+    [ -z "$record_pid" ] || { kill "$record_pid" 2>/dev/null || true; wait "$record_pid" 2>/dev/null || true; }
+    record_pid=
+    local rate=44100 channels=1
+    case $audio_server in
+    jack) rate=48000 ;;
+    alsa) channels=2; cp "$audio_dir/alsa.raw" "$record_file.capture" ;;
+    esac
+    sox -t raw -e floating-point -b 32 -c "$channels" -r "$rate" "$record_file.capture" \
+        -t raw -e floating-point -b 32 -c 1 -r 44100 "$record_file" remix 1
+}
+
+# Stops the server (for a test of the server going away), leaving the folders in place.
+stop_server() {
+    local pid
+    for ((i = ${#audio_pids[@]} - 1; i >= 0; i--)); do
+        pid=${audio_pids[i]}
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    audio_pids=()
+}
+
+audio_end() {
+    [ -z "$record_pid" ] || { kill "$record_pid" 2>/dev/null || true; wait "$record_pid" 2>/dev/null || true; }
+    record_pid=
+    stop_server
+}
