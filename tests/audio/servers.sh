@@ -154,6 +154,7 @@ record_stop() {
     esac
     sox -t raw -e floating-point -b 32 -c "$channels" -r "$rate" "$record_file.capture" \
         -t raw -e floating-point -b 32 -c 1 -r 44100 "$record_file" remix 1
+    rm -f "$record_file.capture"
 }
 
 # Stops the server (for a test of the server going away), leaving the folders in place.
