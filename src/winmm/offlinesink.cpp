@@ -6,11 +6,6 @@
 
 namespace winmm {
 
-int OfflineSink::sampleRate() const
-{
-    return SynthEngine::sampleRate;
-}
-
 void OfflineSink::render(int frames)
 {
     for (int done = 0; done < frames; done += periodFrames)

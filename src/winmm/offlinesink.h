@@ -3,12 +3,11 @@
 // and benchmarks listen through it to exactly what the service plays.
 
 #include "audiosink.h"
+#include "synthengine.h"
 
 #include <vector>
 
 namespace winmm {
-
-class SynthEngine;
 
 struct StereoBuffer {
     std::vector<float> left;
@@ -19,7 +18,7 @@ class OfflineSink final : public AudioSink {
 public:
     static constexpr int periodFrames = 256;
 
-    explicit OfflineSink(SynthEngine& engine) : engine_(engine) {}
+    explicit OfflineSink(SynthEngine& engine, int sampleRate = SynthEngine::sampleRate) : engine_(engine), sampleRate_(sampleRate) {}
 
     // Renders at least this many frames more, in whole periods.
     void render(int frames);
@@ -27,8 +26,11 @@ public:
     // caught up with a burst of events.
     StereoBuffer take();
 
-    int sampleRate() const override;
-    bool playing() const override { return true; }
+    // The sink stops playing for good, as when a sound server quits.
+    void stop() { playing_ = false; }
+
+    int sampleRate() const override { return sampleRate_; }
+    bool playing() const override { return playing_; }
     std::uint64_t underruns() const override { return 0; }
     bool awaitRender(std::unique_lock<std::mutex>& engineLock) override;
 
@@ -36,6 +38,8 @@ private:
     void appendPeriod(bool engineLocked);
 
     SynthEngine& engine_;
+    int sampleRate_;
+    bool playing_ = true;
     StereoBuffer recorded_;
 };
 

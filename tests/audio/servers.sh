@@ -172,4 +172,6 @@ audio_end() {
     [ -z "$record_pid" ] || { kill "$record_pid" 2>/dev/null || true; wait "$record_pid" 2>/dev/null || true; }
     record_pid=
     stop_server
+    # A JACK server killed under its clients leaves its shared memory behind; the name is ours.
+    [ "$audio_server" != jack ] || rm -f /dev/shm/*"$JACK_DEFAULT_SERVER"*
 }

@@ -1,4 +1,6 @@
-// No soundfont, no audio server, no sequencer: opening the mapper fails with MIDIERR_NODEVICE.
+// No soundfont, no sound server, no sequencer: opening the mapper fails with MIDIERR_NODEVICE,
+// quietly, and without starting a sound server of its own (libjack would start a JACK server
+// when asked to connect to one that does not run).
 
 #include "service.h"
 
@@ -6,16 +8,35 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 namespace {
 
-TEST(NoDevice, OpenFailsWithNoDeviceAndLeavesTheHandleZero)
+class NoDevice : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::filesystem::exists("/dev/snd/seq"))
+            GTEST_SKIP() << "this machine has an ALSA sequencer";
+        setenv("PULSE_SERVER", "unix:/nonexistent/miditest-no-server", 1);
+        setenv("JACK_DEFAULT_SERVER", jackServer.c_str(), 1);
+        unsetenv("JACK_NO_START_SERVER");
+    }
+
+    // Whether a JACK server by the test's name left its traces in shared memory.
+    bool jackServerStarted() const
+    {
+        for (const auto& entry : std::filesystem::directory_iterator("/dev/shm"))
+            if (entry.path().filename().string().find(jackServer) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    const std::string jackServer = "miditest-nodevice-" + std::to_string(getpid());
+};
+
+TEST_F(NoDevice, OpenFailsWithNoDeviceAndLeavesTheHandleZero)
 {
-    if (std::filesystem::exists("/dev/snd/seq"))
-        GTEST_SKIP() << "this machine has an ALSA sequencer";
-    // Nowhere to find a soundfont, and an audio server that does not exist.
-    setenv("PULSE_SERVER", "unix:/nonexistent/miditest-no-server", 1);
-    setenv("JACK_NO_START_SERVER", "1", 1);
     winmm::Environment environment = winmm::Environment::system();
     environment.soundfonts.clear();
     ASSERT_TRUE(winmm::useEnvironment(environment));
@@ -27,15 +48,16 @@ TEST(NoDevice, OpenFailsWithNoDeviceAndLeavesTheHandleZero)
     EXPECT_EQ(midiOutClose(h), MMSYSERR_INVALHANDLE);
 }
 
-TEST(NoDevice, SoundfontWithoutAudioOutputIsNoDeviceEither)
+TEST_F(NoDevice, SoundfontWithoutAudioOutputIsNoDeviceQuietlyAndStartsNoServer)
 {
-    if (std::filesystem::exists("/dev/snd/seq"))
-        GTEST_SKIP() << "this machine has an ALSA sequencer";
-    setenv("PULSE_SERVER", "unix:/nonexistent/miditest-no-server", 1);
-    setenv("JACK_NO_START_SERVER", "1", 1);
     ASSERT_TRUE(winmm::useEnvironment(winmm::Environment::system()));
     HMIDIOUT h{};
-    EXPECT_EQ(midiOutOpen(&h, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MIDIERR_NODEVICE);
+    ::testing::internal::CaptureStderr();
+    const MMRESULT result = midiOutOpen(&h, MIDI_MAPPER, 0, 0, CALLBACK_NULL);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, MIDIERR_NODEVICE);
+    EXPECT_EQ(printed, "") << "the sound libraries' messages reached the terminal";
+    EXPECT_FALSE(jackServerStarted());
 }
 
 }  // namespace

@@ -1,0 +1,129 @@
+// The synthesizer's audio output when its sound server goes away and comes back, and on a
+// server that plays at another rate, heard through offline sinks that a test takes away.
+
+#include "audioanalysis.h"
+#include "mmsystem.h"
+#include "offlinesink.h"
+#include "service.h"
+#include "soundfonts.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr DWORD on01 = 0x00803191;
+constexpr DWORD off01 = 0x00003181;
+constexpr DWORD organOnChannel1 = 0x000013C1;  // church organ: it sounds as long as it is held
+constexpr double key49Hz = 138.59;
+constexpr double soundDbfs = -60;
+constexpr double silenceDbfs = -80;
+
+class AudioOutputTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        winmm::Environment environment{winmm::systemSoundfonts(),
+                                       [this](winmm::SynthEngine& engine) -> std::unique_ptr<winmm::AudioSink> {
+                                           ++opens;
+                                           if (!serverUp)
+                                               return nullptr;
+                                           auto sink = std::make_unique<winmm::OfflineSink>(engine, sinkRate);
+                                           sink_ = sink.get();
+                                           return sink;
+                                       },
+                                       [] { return nullptr; }};
+        ASSERT_TRUE(winmm::useEnvironment(std::move(environment)));
+        ASSERT_EQ(midiOutOpen(&handle, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    }
+    void TearDown() override
+    {
+        midiOutClose(handle);
+        winmm::useEnvironment(winmm::Environment::system());
+    }
+
+    // The server quits: its sink stops playing, and no new one opens until it is back.
+    void serverQuits()
+    {
+        sink_->stop();
+        serverUp = false;
+    }
+    std::vector<float> listen(double seconds)
+    {
+        sink_->take();
+        sink_->render(static_cast<int>(seconds * sinkRate));
+        return sink_->take().left;
+    }
+    std::vector<float> part(const std::vector<float>& samples, double from, double to)
+    {
+        return {samples.begin() + static_cast<long>(from * sinkRate), samples.begin() + static_cast<long>(to * sinkRate)};
+    }
+
+    HMIDIOUT handle{};
+    int sinkRate = 44100;
+    bool serverUp = true;
+    int opens = 0;
+
+private:
+    winmm::OfflineSink* sink_ = nullptr;
+};
+
+TEST_F(AudioOutputTest, WhileTheServerIsGoneEveryCallAnswersNotReadyAndTriesAgain)
+{
+    ASSERT_EQ(midiOutShortMsg(handle, on01), MMSYSERR_NOERROR);
+    serverQuits();
+    const int opensBefore = opens;
+    EXPECT_EQ(midiOutShortMsg(handle, off01), MIDIERR_NOTREADY);
+    EXPECT_EQ(midiOutShortMsg(handle, on01), MIDIERR_NOTREADY);
+    EXPECT_EQ(midiOutReset(handle), MIDIERR_NOTREADY);
+    EXPECT_EQ(opens - opensBefore, 3) << "each call looks for the server once";
+    EXPECT_EQ(midiOutSetVolume(handle, 0xFFFFFFFF), MMSYSERR_NOERROR) << "the level is kept for when it is back";
+}
+
+TEST_F(AudioOutputTest, TheFirstCallAfterTheServerIsBackSoundsWithTheProgramsKept)
+{
+    ASSERT_EQ(midiOutShortMsg(handle, organOnChannel1), MMSYSERR_NOERROR);
+    ASSERT_EQ(midiOutShortMsg(handle, on01), MMSYSERR_NOERROR);
+    const auto organ = audio::harmonicProfile(part(listen(0.6), 0.1, 0.6), sinkRate, key49Hz);
+    serverQuits();
+    ASSERT_EQ(midiOutShortMsg(handle, 0x007F3C91), MIDIERR_NOTREADY);  // a failed note, key 60
+
+    serverUp = true;
+    ASSERT_EQ(midiOutShortMsg(handle, 0x00003281), MMSYSERR_NOERROR);  // note-off of another key
+    // Only the room's echo of the held organ note rings on for a moment.
+    EXPECT_LT(audio::rmsDbfs(part(listen(3.0), 2.0, 3.0)), silenceDbfs)
+        << "what sounded is silenced, the failed note never plays";
+    ASSERT_EQ(midiOutShortMsg(handle, on01), MMSYSERR_NOERROR);
+    const auto tone = part(listen(0.6), 0.1, 0.6);
+    EXPECT_GT(audio::rmsDbfs(tone), soundDbfs);
+    EXPECT_LT(audio::profileDistance(organ, audio::harmonicProfile(tone, sinkRate, key49Hz)), 0.1)
+        << "channel 1 still plays the organ";
+}
+
+TEST_F(AudioOutputTest, ResetAfterTheServerIsBackReconnectsToo)
+{
+    serverQuits();
+    ASSERT_EQ(midiOutShortMsg(handle, on01), MIDIERR_NOTREADY);
+    serverUp = true;
+    EXPECT_EQ(midiOutReset(handle), MMSYSERR_NOERROR);
+    ASSERT_EQ(midiOutShortMsg(handle, on01), MMSYSERR_NOERROR);
+    EXPECT_GT(audio::rmsDbfs(part(listen(0.6), 0.1, 0.6)), soundDbfs);
+}
+
+class AudioOutputAt48k : public AudioOutputTest {
+protected:
+    void SetUp() override
+    {
+        sinkRate = 48000;
+        AudioOutputTest::SetUp();
+    }
+};
+
+TEST_F(AudioOutputAt48k, TheSynthesizerPlaysAtTheSinksRate)
+{
+    ASSERT_EQ(midiOutShortMsg(handle, on01), MMSYSERR_NOERROR);
+    const auto tone = part(listen(0.6), 0.1, 0.6);
+    EXPECT_GT(audio::rmsDbfs(tone), soundDbfs);
+    EXPECT_NEAR(audio::fundamentalHz(tone, sinkRate), key49Hz, key49Hz * 0.01);
+}
+
+}  // namespace
