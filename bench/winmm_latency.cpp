@@ -1,13 +1,12 @@
-// Call-to-audio latency of the MIDI service through a real audio server: a PulseAudio daemon of
-// its own with a null sink, recorded from the sink's monitor by parec. Prints the time
-// midiOutOpen takes with the real driver, the slowest first note after a program change, then
-// for a series of notes the time from midiOutShortMsg to the note's first sample recorded.
-//
-// The figure includes the recorder's own capture latency (parec asks for 20 ms), so it bounds
-// the playback latency from above.
+// Call-to-sound latency of the MIDI service through the sound server that the environment
+// names, and the underruns of a long run. A recorder of the server's output (parec from a null
+// sink's monitor, jack_capture from the system playback ports) writes raw 32-bit float mono
+// samples at RATE to FILE as they arrive; the program follows the file and dates each note's
+// first sample by the moment it arrived, less the audio recorded after it. The figure includes
+// whatever the recorder adds, so it bounds the playback latency from above.
+//   winmm_latency FILE RATE [SECONDS]    (SECONDS of playing for the underrun count, default 60)
 
 #include "mmsystem.h"
-#include "pulseserver.h"
 #include "service.h"
 
 #include <algorithm>
@@ -24,29 +23,35 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr double sampleRate = 44100;
 constexpr float onsetLevel = 1e-3f;  // -60 dBFS
-constexpr int trials = 12;
+constexpr int trials = 25;
 
-// Follows the recording as parec writes it, timing each sample by the moment it arrived.
+// Follows the recording as the recorder writes it, timing each sample by the moment it arrived.
+// Only whole samples are taken: the recorder may be in the middle of writing one.
 class RecordingFollower {
 public:
-    explicit RecordingFollower(const std::filesystem::path& file) : file_(file) {}
+    RecordingFollower(const std::filesystem::path& file, double sampleRate) : file_(file), sampleRate_(sampleRate) {}
 
     // Reads what has arrived; the time of the first sample above the onset level, if any.
     std::optional<Clock::time_point> poll()
     {
         if (!in_.is_open())
             in_.open(file_, std::ios::binary);
-        std::vector<float> chunk;
-        for (float sample; in_.read(reinterpret_cast<char*>(&sample), sizeof sample);)
-            chunk.push_back(sample);
-        in_.clear();
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(file_, error);
         const Clock::time_point arrival = Clock::now();
+        if (error || size <= read_)
+            return std::nullopt;
+        std::vector<float> chunk((size - read_) / sizeof(float));
+        in_.seekg(static_cast<std::streamoff>(read_));
+        in_.read(reinterpret_cast<char*>(chunk.data()), static_cast<std::streamsize>(chunk.size() * sizeof(float)));
+        chunk.resize(static_cast<std::size_t>(in_.gcount()) / sizeof(float));
+        in_.clear();
+        read_ += chunk.size() * sizeof(float);
         const auto loud = std::find_if(chunk.begin(), chunk.end(), [](float s) { return std::fabs(s) > onsetLevel; });
         if (loud == chunk.end())
             return std::nullopt;
-        const auto after = std::chrono::duration<double>((chunk.end() - loud) / sampleRate);
+        const auto after = std::chrono::duration<double>((chunk.end() - loud) / sampleRate_);
         return arrival - std::chrono::duration_cast<Clock::duration>(after);
     }
 
@@ -63,41 +68,50 @@ public:
 
 private:
     std::filesystem::path file_;
+    double sampleRate_;
     std::ifstream in_;
+    std::uintmax_t read_ = 0;
 };
 
 double milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// Notes, chords and controllers for this long, as a user testing a device would send them.
+void playFor(HMIDIOUT h, std::chrono::seconds length)
+{
+    const auto end = Clock::now() + length;
+    for (DWORD step = 0; Clock::now() < end; ++step) {
+        const DWORD root = 48 + step % 24;
+        for (DWORD key : {root, root + 4, root + 7})
+            midiOutShortMsg(h, 0x00600090 | key << 8);
+        midiOutShortMsg(h, 0x000001B0 | (step % 128) << 16);  // modulation wheel
+        std::this_thread::sleep_for(100ms);
+        for (DWORD key : {root, root + 4, root + 7})
+            midiOutShortMsg(h, 0x00000080 | key << 8);
+    }
+}
+
 }  // namespace
 
-int main()
+int main(int argc, char* argv[])
 {
-    PulseServer server;
-    if (!server.ready()) {
-        std::fprintf(stderr, "the PulseAudio daemon did not start\n");
-        return 1;
+    if (argc < 3 || argc > 4) {
+        std::fprintf(stderr, "usage: winmm_latency FILE RATE [SECONDS]\n");
+        return 2;
     }
-    winmm::useEnvironment(winmm::Environment::system());
-    const auto recording = server.folder() / "monitor.raw";
-    ChildProcess parec({"parec", "--server=" + server.address(), "--device=" + std::string(PulseServer::sinkName) + ".monitor",
-                        "--latency-msec=20", "--format=float32le", "--rate=44100", "--channels=1", "--raw",
-                        recording.string()},
-                       server.folder() / "parec.log");
-    std::this_thread::sleep_for(500ms);
+    const std::filesystem::path recording = argv[1];
+    const double rate = std::atof(argv[2]);
+    const std::chrono::seconds soak{argc > 3 ? std::atoi(argv[3]) : 60};
 
     HMIDIOUT h{};
     const auto start = Clock::now();
-    if (midiOutOpen(&h, MIDI_MAPPER, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR)
+    if (midiOutOpen(&h, MIDI_MAPPER, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) {
+        std::fprintf(stderr, "midiOutOpen failed: no sound server?\n");
         return 1;
+    }
     std::printf("first midiOutOpen (starts loading the soundfont): %.1f ms\n", milliseconds(Clock::now() - start));
     midiOutShortMsg(h, 0x00003181);
     std::printf("first message taken (soundfont loaded): %.1f ms after the open began\n",
                 milliseconds(Clock::now() - start));
-    midiOutClose(h);
-    const auto again = Clock::now();
-    if (midiOutOpen(&h, MIDI_MAPPER, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR)
-        return 1;
-    std::printf("midiOutOpen after a close: %.1f ms\n", milliseconds(Clock::now() - again));
     midiOutSetVolume(h, 0xFFFFFFFF);
 
     // Every program's first note: with the whole soundfont in memory no call waits for samples.
@@ -113,7 +127,7 @@ int main()
     std::printf("slowest program change and first note of 128 programs: %.2f ms\n", slowest);
     midiOutReset(h);
 
-    RecordingFollower follower(recording);
+    RecordingFollower follower(recording, rate);
     std::vector<double> latencies;
     for (int trial = 0; trial < trials; ++trial) {
         follower.awaitSilence(300ms);
@@ -128,16 +142,18 @@ int main()
         if (heard)
             latencies.push_back(milliseconds(*heard - call));
     }
-    midiOutClose(h);
-    parec.stop();
-
     if (latencies.empty()) {
         std::fprintf(stderr, "no note was heard\n");
         return 1;
     }
     std::sort(latencies.begin(), latencies.end());
-    std::printf("audio period %d frames x 2 (%.1f ms of buffer at 44.1 kHz)\n", 256, 2 * 256 / sampleRate * 1000);
     std::printf("call to recorded audio, %zu notes: min %.1f ms, median %.1f ms, max %.1f ms\n", latencies.size(),
                 latencies.front(), latencies[latencies.size() / 2], latencies.back());
+
+    const std::uint64_t underrunsBefore = winmm::audioUnderruns();
+    playFor(h, soak);
+    std::printf("underruns in %lld s of playing: %llu\n", static_cast<long long>(soak.count()),
+                static_cast<unsigned long long>(winmm::audioUnderruns() - underrunsBefore));
+    midiOutClose(h);
     return 0;
 }

@@ -37,7 +37,7 @@ public:
     int sampleRate() const override { return SynthEngine::sampleRate; }
     bool playing() const override { return playing_; }
     std::uint64_t underruns() const override { return underruns_; }
-    bool awaitRender(std::unique_lock<std::mutex>& engineLock) override { return engine_.waitForRender(engineLock); }
+    bool awaitRender(EngineLock& engineLock) override { return engine_.waitForRender(engineLock); }
 
 private:
     void writeUntilStopped()

@@ -2,8 +2,9 @@
 // Where the synthesizer's audio goes: a sink pulls rendered audio from the engine, from a
 // sound server's or a device's thread, or only when asked (the tests' offline sink).
 
+#include "realtimemutex.h"
+
 #include <cstdint>
-#include <mutex>
 
 namespace winmm {
 
@@ -20,7 +21,7 @@ public:
     // Called with the engine's lock held when the engine must render before it can take more
     // events. Returns once at least one more period has been rendered, or false when the sink
     // has stopped pulling audio.
-    virtual bool awaitRender(std::unique_lock<std::mutex>& engineLock) = 0;
+    virtual bool awaitRender(EngineLock& engineLock) = 0;
 };
 
 }  // namespace winmm

@@ -11,7 +11,9 @@ namespace winmm {
 
 class SynthEngine;
 
-// PulseAudio, and PipeWire through its PulseAudio service: the desktop's sound server.
+// PipeWire, natively, where it has an audio sink: the sound server of current desktops.
+std::unique_ptr<AudioSink> openPipeWireStream(SynthEngine& engine);
+// PulseAudio, and PipeWire through its PulseAudio service.
 std::unique_ptr<AudioSink> openPulseStream(SynthEngine& engine);
 // ALSA's default device.
 std::unique_ptr<AudioSink> openAlsaStream(SynthEngine& engine);

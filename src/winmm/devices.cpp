@@ -39,6 +39,12 @@ std::shared_ptr<MidiOutput> Devices::openSynthesizer()
     return std::make_shared<SynthOutput>(*engine_, std::move(audio));
 }
 
+std::uint64_t Devices::audioUnderruns()
+{
+    const auto audio = audio_.lock();
+    return audio != nullptr ? audio->underruns() : 0;
+}
+
 std::shared_ptr<SubscribableOutput> Devices::openSequencer()
 {
     if (sequencer_ == nullptr)

@@ -29,6 +29,8 @@ public:
 
     // A new handle's output, or null when neither the synthesizer nor the sequencer opens.
     std::unique_ptr<MidiOutput> openMapper();
+    // Underruns of the synthesizer's audio output while handles use it.
+    std::uint64_t audioUnderruns();
 
 private:
     std::shared_ptr<MidiOutput> openSynthesizer();

@@ -26,7 +26,7 @@ public:
     int sampleRate() const override { return static_cast<int>(jack_get_sample_rate(client_)); }
     bool playing() const override { return playing_; }
     std::uint64_t underruns() const override { return underruns_; }
-    bool awaitRender(std::unique_lock<std::mutex>& engineLock) override { return engine_.waitForRender(engineLock); }
+    bool awaitRender(EngineLock& engineLock) override { return engine_.waitForRender(engineLock); }
 
 private:
     void connectToPlayback();

@@ -17,7 +17,7 @@ StereoBuffer OfflineSink::take()
     return std::exchange(recorded_, {});
 }
 
-bool OfflineSink::awaitRender(std::unique_lock<std::mutex>& /*engineLock*/)
+bool OfflineSink::awaitRender(EngineLock& /*engineLock*/)
 {
     appendPeriod(true);
     return true;

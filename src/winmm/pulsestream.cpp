@@ -15,8 +15,10 @@ namespace {
 constexpr const char* applicationName = "MIDI Test";
 // A server that takes longer than this to connect or to set up the stream is not used.
 constexpr pa_usec_t setupTimeoutUsec = 3 * PA_USEC_PER_SEC;
-// The server keeps two periods queued: the latency the stream asks for.
-constexpr int queuedPeriods = 2;
+// The server keeps three periods queued (8.7 ms): the latency the stream asks for. Two
+// underrun every few seconds on a busy machine, where the server's own main thread, which
+// carries the stream's data, waits for the processor.
+constexpr int queuedPeriods = 3;
 
 class PulseStream final : public AudioSink {
 public:
@@ -30,7 +32,7 @@ public:
     int sampleRate() const override { return SynthEngine::sampleRate; }
     bool playing() const override { return playing_; }
     std::uint64_t underruns() const override { return underruns_; }
-    bool awaitRender(std::unique_lock<std::mutex>& engineLock) override { return engine_.waitForRender(engineLock); }
+    bool awaitRender(EngineLock& engineLock) override { return engine_.waitForRender(engineLock); }
 
 private:
     enum class Setup { Waiting, Ready, Failed };

@@ -144,6 +144,12 @@ void setInterceptor(CallInterceptor* interceptor)
     service().interceptor.store(interceptor);
 }
 
+std::uint64_t audioUnderruns()
+{
+    std::lock_guard lock(service().mutex);
+    return service().devices.audioUnderruns();
+}
+
 }  // namespace winmm
 
 using namespace winmm;

@@ -103,7 +103,7 @@ bool SynthEngine::failed()
     return state_ == State::Failed;
 }
 
-bool SynthEngine::awaitLoaded(std::unique_lock<std::mutex>& lock)
+bool SynthEngine::awaitLoaded(EngineLock& lock)
 {
     loaded_.wait(lock, [this] { return state_ != State::Loading; });
     return state_ == State::Ready;
@@ -135,7 +135,7 @@ void SynthEngine::followSinkRate()
 
 MMRESULT SynthEngine::play(const ShortMessage& message)
 {
-    std::unique_lock lock(mutex_);
+    EngineLock lock(mutex_);
     if (!awaitLoaded(lock))
         return MIDIERR_NOTREADY;
     return dispatch(lock, message);
@@ -143,7 +143,7 @@ MMRESULT SynthEngine::play(const ShortMessage& message)
 
 MMRESULT SynthEngine::releaseAll()
 {
-    std::unique_lock lock(mutex_);
+    EngineLock lock(mutex_);
     if (!awaitLoaded(lock))
         return MIDIERR_NOTREADY;
     for (int channel = 0; channel < channels; ++channel) {
@@ -157,7 +157,7 @@ MMRESULT SynthEngine::releaseAll()
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT SynthEngine::dispatch(std::unique_lock<std::mutex>& lock, const ShortMessage& message)
+MMRESULT SynthEngine::dispatch(EngineLock& lock, const ShortMessage& message)
 {
     const int channel = message.channel();
     const int data1 = dataValue(message.bytes[1]);
@@ -206,7 +206,7 @@ MMRESULT SynthEngine::dispatch(std::unique_lock<std::mutex>& lock, const ShortMe
     return MMSYSERR_NOERROR;
 }
 
-bool SynthEngine::reserveQueue(std::unique_lock<std::mutex>& lock, int slots)
+bool SynthEngine::reserveQueue(EngineLock& lock, int slots)
 {
     while (queuedSlots_ > 0 && queuedSlots_ + slots > queueCapacity_) {
         if (sink_ == nullptr || !sink_->awaitRender(lock))
@@ -248,7 +248,7 @@ void SynthEngine::renderLocked(int frames, float* left, float* right)
     rendered_.notify_all();
 }
 
-bool SynthEngine::waitForRender(std::unique_lock<std::mutex>& lock)
+bool SynthEngine::waitForRender(EngineLock& lock)
 {
     const std::uint64_t before = renders_;
     const auto deadline = std::chrono::steady_clock::now() + renderTimeout;

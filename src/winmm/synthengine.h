@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -65,27 +64,27 @@ public:
     void renderLocked(int frames, float* left, float* right);
     // For sinks that render on their own thread: waits until render runs again; false when the
     // attached sink stops playing or nothing renders for half a second.
-    bool waitForRender(std::unique_lock<std::mutex>& lock);
+    bool waitForRender(EngineLock& lock);
 
 private:
     enum class State { Loading, Ready, Failed };
 
     SynthEngine() = default;
     void loadFirst(const std::vector<std::filesystem::path>& candidates);
-    bool awaitLoaded(std::unique_lock<std::mutex>& lock);
-    bool reserveQueue(std::unique_lock<std::mutex>& lock, int slots);
+    bool awaitLoaded(EngineLock& lock);
+    bool reserveQueue(EngineLock& lock, int slots);
     void followSinkRate();
-    MMRESULT dispatch(std::unique_lock<std::mutex>& lock, const ShortMessage& message);
+    MMRESULT dispatch(EngineLock& lock, const ShortMessage& message);
 
-    std::mutex mutex_;
-    std::condition_variable loaded_;
+    RealtimeMutex mutex_;
+    std::condition_variable_any loaded_;
     State state_ = State::Loading;
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
     int queueCapacity_ = 0;
     int rate_ = sampleRate;
 
-    std::condition_variable rendered_;
+    std::condition_variable_any rendered_;
     std::uint64_t renders_ = 0;
     int queuedSlots_ = 0;
     AudioSink* sink_ = nullptr;

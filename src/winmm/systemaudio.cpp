@@ -4,7 +4,7 @@ namespace winmm {
 
 std::unique_ptr<AudioSink> openSystemAudio(SynthEngine& engine)
 {
-    for (auto open : {openPulseStream, openAlsaStream, openJackStream}) {
+    for (auto open : {openPipeWireStream, openPulseStream, openAlsaStream, openJackStream}) {
         if (auto sink = open(engine))
             return sink;
     }

@@ -3,7 +3,9 @@
 # path to it: On 01 is recorded at the pitch of key 49 (138.6 Hz) above -60 dBFS, and after
 # Off 01 the note dies away to silence. The recording and the calls' answers stay in the
 # output folder.
-#   backend_test.sh <pulseaudio|pipewire|jack|alsa> <midiplay> <recordingprobe> <output folder>
+#   backend_test.sh <server> <midiplay> <recordingprobe> <output folder>
+# server: pulseaudio, pipewire (natively), pipewire-pulse (through its PulseAudio service),
+# jack or alsa.
 set -euo pipefail
 backend=$1
 midiplay=$2
@@ -26,6 +28,10 @@ audio_begin "$work"
 case $backend in
 pulseaudio) start_pulseaudio ;;
 pipewire) start_pipewire ;;
+pipewire-pulse)
+    start_pipewire
+    export PIPEWIRE_REMOTE=miditest-no-native-pipewire
+    ;;
 jack) start_jack ;;
 alsa) use_alsa_file ;;
 *) echo "unknown backend $backend" >&2; exit 2 ;;
@@ -33,13 +39,29 @@ esac
 
 record_start "$out/recording.raw"
 "$midiplay" open volume=0xFFFFFFFF msg=0x00803191 sleep=1.0 msg=0x00003181 sleep=3.0 close \
-    >"$out/calls.txt" 2>"$out/stderr.txt"
+    >"$out/calls.txt" 2>"$out/stderr.txt" &
+play_pid=$!
+# While the stream plays, PipeWire's PulseAudio service lists it, with the API it came by.
+sleep 1.5
+case $backend in
+pipewire*) pactl list sink-inputs >"$out/sink-inputs.txt" ;;
+esac
+wait "$play_pid"
 record_stop
 cat "$out/calls.txt"
 
 check "every call answers 0" awk '$2 != 0 {exit 1}' "$out/calls.txt"
 check "five calls made" [ "$(wc -l <"$out/calls.txt")" -eq 5 ]
 check "nothing on the terminal" [ ! -s "$out/stderr.txt" ]
+case $backend in
+pipewire)
+    check "a native PipeWire stream" bash -c "grep -q 'application.name = \"MIDI Test\"' '$out/sink-inputs.txt' &&
+        ! grep -q 'client.api = \"pipewire-pulse\"' '$out/sink-inputs.txt'"
+    ;;
+pipewire-pulse)
+    check "a stream through PipeWire's PulseAudio service" grep -q 'client.api = "pipewire-pulse"' "$out/sink-inputs.txt"
+    ;;
+esac
 read -r level pitch < <("$probe" --from-onset "$out/recording.raw" 0.1 0.9 || echo "-200 0")
 read -r tail _ < <("$probe" --from-onset "$out/recording.raw" 3.1 3.4 || echo "0 0")
 echo "$backend: note $level dBFS at $pitch Hz, after Off 01 $tail dBFS"

@@ -104,7 +104,7 @@ EOF
 start_jack() {
     audio_server=jack
     export JACK_DEFAULT_SERVER="miditest-$$"
-    audio_spawn jackd.log jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256
+    audio_spawn jackd.log jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256
     audio_wait_for "jackd" jack_lsp system:playback_1
 }
 
@@ -125,18 +125,25 @@ EOF
 }
 
 # Records what the server plays into $1 (mono, 32-bit float, 44.1 kHz): from now on, or for
-# the ALSA file, from the program's open on.
+# the ALSA file, from the program's open on. While it runs, the recorder writes raw 32-bit
+# float samples as they arrive to $record_capture, $record_channels at $record_rate.
 record_start() {
     record_file=$1
+    record_capture="$record_file.capture"
+    record_rate=44100
+    record_channels=1
     case $audio_server in
     pulseaudio | pipewire)
         parec -d miditest.monitor --latency-msec=20 --format=float32le --rate=44100 --channels=1 --raw \
-            "$record_file.capture" &
+            "$record_capture" &
         ;;
     jack)
-        jack_capture --daemon --channels 1 --port system:playback_1 -b FLOAT -f raw "$record_file.capture" &
+        record_rate=48000
+        jack_capture --daemon --channels 1 --port system:playback_1 -b FLOAT -f raw "$record_capture" &
         ;;
     alsa)
+        record_capture="$audio_dir/alsa.raw"
+        record_channels=2
         return
         ;;
     esac
@@ -147,14 +154,9 @@ record_start() {
 record_stop() {
     [ -z "$record_pid" ] || { kill "$record_pid" 2>/dev/null || true; wait "$record_pid" 2>/dev/null || true; }
     record_pid=
-    local rate=44100 channels=1
-    case $audio_server in
-    jack) rate=48000 ;;
-    alsa) channels=2; cp "$audio_dir/alsa.raw" "$record_file.capture" ;;
-    esac
-    sox -t raw -e floating-point -b 32 -c "$channels" -r "$rate" "$record_file.capture" \
+    sox -t raw -e floating-point -b 32 -c "$record_channels" -r "$record_rate" "$record_capture" \
         -t raw -e floating-point -b 32 -c 1 -r 44100 "$record_file" remix 1
-    rm -f "$record_file.capture"
+    [ "$audio_server" = alsa ] || rm -f "$record_capture"
 }
 
 # Stops the server (for a test of the server going away), leaving the folders in place.

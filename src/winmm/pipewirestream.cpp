@@ -1,0 +1,282 @@
+// The synthesizer as a native PipeWire playback stream. PipeWire's PulseAudio service keeps
+// at least 16 ms between a client and the graph; a native stream asks the graph for a quantum
+// of one period and renders into it on PipeWire's real-time thread. The stream is only used
+// where PipeWire has an audio sink (a PipeWire that serves only video leaves the audio to
+// PulseAudio), and it stops for good when the connection to PipeWire ends.
+
+#include "audiostreams.h"
+#include "streamsupport.h"
+
+#include <pipewire/pipewire.h>
+#include <spa/param/audio/format-utils.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+namespace winmm {
+namespace {
+
+constexpr const char* applicationName = "MIDI Test";
+// A PipeWire that takes longer than this to answer or to start the stream is not used.
+constexpr std::int64_t setupTimeoutNs = 3'000'000'000;
+
+void initialisePipeWire()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        pw_init(nullptr, nullptr);
+        // PipeWire's own messages stay off the program's terminal unless the user asks for them.
+        if (std::getenv("PIPEWIRE_DEBUG") == nullptr)
+            pw_log_set_level(SPA_LOG_LEVEL_NONE);
+    });
+}
+
+class PipeWireStream final : public AudioSink {
+public:
+    explicit PipeWireStream(SynthEngine& engine) : engine_(engine), renderer_(engine) {}
+    ~PipeWireStream() override;
+    PipeWireStream(const PipeWireStream&) = delete;
+    PipeWireStream& operator=(const PipeWireStream&) = delete;
+
+    bool open();
+
+    int sampleRate() const override { return SynthEngine::sampleRate; }
+    bool playing() const override { return playing_; }
+    std::uint64_t underruns() const override { return underruns_; }
+    bool awaitRender(EngineLock& engineLock) override { return engine_.waitForRender(engineLock); }
+
+private:
+    bool hasAudioSink();
+    bool startStream();
+    // With the loop locked: waits until done() or the time for setup is up.
+    template <typename Done>
+    bool awaitSetup(Done done);
+
+    static void onCoreDone(void* self, std::uint32_t id, int seq);
+    static void onCoreError(void* self, std::uint32_t id, int seq, int res, const char* message);
+    static void onGlobal(void* self, std::uint32_t id, std::uint32_t permissions, const char* type,
+                         std::uint32_t version, const spa_dict* properties);
+    static void onStateChanged(void* self, pw_stream_state old, pw_stream_state state, const char* error);
+    static void onIoChanged(void* self, std::uint32_t id, void* area, std::uint32_t size);
+    static void onProcess(void* self);
+
+    SynthEngine& engine_;
+    InterleavedRenderer renderer_;
+    pw_thread_loop* loop_ = nullptr;
+    pw_context* context_ = nullptr;
+    pw_core* core_ = nullptr;
+    pw_registry* registry_ = nullptr;
+    pw_stream* stream_ = nullptr;
+    spa_hook coreListener_{};
+    spa_hook registryListener_{};
+    spa_hook streamListener_{};
+    pw_core_events coreEvents_{};
+    pw_registry_events registryEvents_{};
+    pw_stream_events streamEvents_{};
+
+    int syncSeq_ = -1;
+    bool synced_ = false;
+    bool sinkFound_ = false;
+    bool failed_ = false;
+    pw_stream_state state_ = PW_STREAM_STATE_UNCONNECTED;
+
+    // The graph's timeline, seen from the data thread: a cycle that starts elsewhere than
+    // where the last one ended was missed.
+    spa_io_position* position_ = nullptr;
+    std::uint64_t nextPosition_ = 0;
+
+    std::atomic<bool> playing_ = false;
+    std::atomic<std::uint64_t> underruns_ = 0;
+};
+
+PipeWireStream::~PipeWireStream()
+{
+    if (loop_ == nullptr)
+        return;
+    pw_thread_loop_lock(loop_);
+    if (stream_ != nullptr)
+        pw_stream_destroy(stream_);
+    if (registry_ != nullptr) {
+        spa_hook_remove(&registryListener_);
+        pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry_));
+    }
+    if (core_ != nullptr) {
+        spa_hook_remove(&coreListener_);
+        pw_core_disconnect(core_);
+    }
+    pw_thread_loop_unlock(loop_);
+    pw_thread_loop_stop(loop_);
+    if (context_ != nullptr)
+        pw_context_destroy(context_);
+    pw_thread_loop_destroy(loop_);
+}
+
+bool PipeWireStream::open()
+{
+    initialisePipeWire();
+    loop_ = pw_thread_loop_new("miditest-pw", nullptr);
+    if (loop_ == nullptr)
+        return false;
+    // The client's real-time configuration: PipeWire's data thread renders at real-time priority.
+    context_ = pw_context_new(pw_thread_loop_get_loop(loop_), pw_properties_new(PW_KEY_CONFIG_NAME, "client-rt.conf", nullptr), 0);
+    if (context_ == nullptr || pw_thread_loop_start(loop_) < 0)
+        return false;
+
+    pw_thread_loop_lock(loop_);
+    core_ = pw_context_connect(context_, nullptr, 0);  // null at once where PipeWire does not run
+    const bool started = core_ != nullptr && hasAudioSink() && startStream();
+    playing_ = started;
+    pw_thread_loop_unlock(loop_);
+    return started;
+}
+
+// With the loop locked: lists PipeWire's nodes and looks for an audio sink among them.
+bool PipeWireStream::hasAudioSink()
+{
+    coreEvents_.version = PW_VERSION_CORE_EVENTS;
+    coreEvents_.done = onCoreDone;
+    coreEvents_.error = onCoreError;
+    pw_core_add_listener(core_, &coreListener_, &coreEvents_, this);
+    registry_ = pw_core_get_registry(core_, PW_VERSION_REGISTRY, 0);
+    if (registry_ == nullptr)
+        return false;
+    registryEvents_.version = PW_VERSION_REGISTRY_EVENTS;
+    registryEvents_.global = onGlobal;
+    pw_registry_add_listener(registry_, &registryListener_, &registryEvents_, this);
+    syncSeq_ = pw_core_sync(core_, PW_ID_CORE, 0);
+    return awaitSetup([this] { return synced_; }) && sinkFound_;
+}
+
+// With the loop locked: connects the stream to the default sink and waits for it to run.
+bool PipeWireStream::startStream()
+{
+    const std::string latency = std::to_string(streamPeriodFrames) + "/" + std::to_string(SynthEngine::sampleRate);
+    pw_properties* properties =
+        pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Playback", PW_KEY_MEDIA_ROLE, "Music",
+                          PW_KEY_APP_NAME, applicationName, PW_KEY_APP_ICON_NAME, "miditest", PW_KEY_NODE_NAME,
+                          applicationName, PW_KEY_NODE_LATENCY, latency.c_str(), nullptr);
+    if (properties == nullptr)
+        return false;
+    stream_ = pw_stream_new(core_, "Synthesizer", properties);  // takes the properties
+    if (stream_ == nullptr)
+        return false;
+    streamEvents_.version = PW_VERSION_STREAM_EVENTS;
+    streamEvents_.state_changed = onStateChanged;
+    streamEvents_.io_changed = onIoChanged;
+    streamEvents_.process = onProcess;
+    pw_stream_add_listener(stream_, &streamListener_, &streamEvents_, this);
+
+    std::uint8_t buffer[512];
+    spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
+    spa_audio_info_raw format{};
+    format.format = SPA_AUDIO_FORMAT_F32;
+    format.rate = SynthEngine::sampleRate;
+    format.channels = streamChannels;
+    format.position[0] = SPA_AUDIO_CHANNEL_FL;
+    format.position[1] = SPA_AUDIO_CHANNEL_FR;
+    const spa_pod* parameters[] = {spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &format)};
+    const auto flags =
+        static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS);
+    if (parameters[0] == nullptr || pw_stream_connect(stream_, PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, parameters, 1) < 0)
+        return false;
+    return awaitSetup([this] { return state_ == PW_STREAM_STATE_STREAMING; });
+}
+
+template <typename Done>
+bool PipeWireStream::awaitSetup(Done done)
+{
+    timespec deadline{};
+    if (pw_thread_loop_get_time(loop_, &deadline, setupTimeoutNs) < 0)
+        return false;
+    while (!done() && !failed_) {
+        if (pw_thread_loop_timed_wait_full(loop_, &deadline) == -ETIMEDOUT)
+            return false;
+    }
+    return !failed_;
+}
+
+void PipeWireStream::onCoreDone(void* self, std::uint32_t id, int seq)
+{
+    auto& stream = *static_cast<PipeWireStream*>(self);
+    if (id == PW_ID_CORE && seq == stream.syncSeq_) {
+        stream.synced_ = true;
+        pw_thread_loop_signal(stream.loop_, false);
+    }
+}
+
+void PipeWireStream::onCoreError(void* self, std::uint32_t id, int, int res, const char*)
+{
+    auto& stream = *static_cast<PipeWireStream*>(self);
+    if (id == PW_ID_CORE && res == -EPIPE) {  // the connection to PipeWire ended
+        stream.failed_ = true;
+        stream.playing_ = false;
+        pw_thread_loop_signal(stream.loop_, false);
+    }
+}
+
+void PipeWireStream::onGlobal(void* self, std::uint32_t, std::uint32_t, const char* type, std::uint32_t,
+                              const spa_dict* properties)
+{
+    if (std::strcmp(type, PW_TYPE_INTERFACE_Node) != 0 || properties == nullptr)
+        return;
+    const char* mediaClass = spa_dict_lookup(properties, PW_KEY_MEDIA_CLASS);
+    if (mediaClass != nullptr && std::strcmp(mediaClass, "Audio/Sink") == 0)
+        static_cast<PipeWireStream*>(self)->sinkFound_ = true;
+}
+
+void PipeWireStream::onStateChanged(void* self, pw_stream_state, pw_stream_state state, const char*)
+{
+    auto& stream = *static_cast<PipeWireStream*>(self);
+    stream.state_ = state;
+    if (state == PW_STREAM_STATE_ERROR || state == PW_STREAM_STATE_UNCONNECTED) {
+        stream.failed_ = true;
+        stream.playing_ = false;
+    }
+    pw_thread_loop_signal(stream.loop_, false);
+}
+
+void PipeWireStream::onIoChanged(void* self, std::uint32_t id, void* area, std::uint32_t)
+{
+    if (id == SPA_IO_Position)
+        static_cast<PipeWireStream*>(self)->position_ = static_cast<spa_io_position*>(area);
+}
+
+void PipeWireStream::onProcess(void* self)
+{
+    auto& stream = *static_cast<PipeWireStream*>(self);
+    pw_buffer* buffer = pw_stream_dequeue_buffer(stream.stream_);
+    if (buffer == nullptr)
+        return;
+    spa_data& data = buffer->buffer->datas[0];
+    if (data.data != nullptr) {
+        auto frames = static_cast<std::uint32_t>(data.maxsize / streamFrameBytes);
+        if (buffer->requested != 0)
+            frames = std::min(frames, static_cast<std::uint32_t>(buffer->requested));
+        stream.renderer_.render(static_cast<float*>(data.data), static_cast<int>(frames));
+        data.chunk->offset = 0;
+        data.chunk->stride = streamFrameBytes;
+        data.chunk->size = frames * streamFrameBytes;
+    }
+    pw_stream_queue_buffer(stream.stream_, buffer);
+
+    if (const spa_io_position* position = stream.position_) {
+        if (stream.nextPosition_ != 0 && position->clock.position != stream.nextPosition_)
+            stream.underruns_.fetch_add(1, std::memory_order_relaxed);
+        stream.nextPosition_ = position->clock.position + position->clock.duration;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<AudioSink> openPipeWireStream(SynthEngine& engine)
+{
+    auto stream = std::make_unique<PipeWireStream>(engine);
+    if (!stream->open())
+        return nullptr;
+    return stream;
+}
+
+}  // namespace winmm
