@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 
@@ -22,6 +23,21 @@ namespace {
 constexpr const char* applicationName = "MIDI Test";
 // A PipeWire that takes longer than this to answer or to start the stream is not used.
 constexpr std::int64_t setupTimeoutNs = 3'000'000'000;
+
+// Whether PipeWire's socket is there, found as libpipewire finds it: a PipeWire that does
+// not run costs no client set-up (tens of milliseconds of configuration and modules).
+bool pipeWireSocketExists()
+{
+    const char* remote = std::getenv("PIPEWIRE_REMOTE");
+    const std::string name = remote != nullptr && *remote != '\0' ? remote : "pipewire-0";
+    if (name.front() == '/')
+        return std::filesystem::exists(name);
+    for (const char* variable : {"PIPEWIRE_RUNTIME_DIR", "XDG_RUNTIME_DIR"}) {
+        if (const char* folder = std::getenv(variable); folder != nullptr && *folder != '\0')
+            return std::filesystem::exists(std::filesystem::path(folder) / name);
+    }
+    return false;
+}
 
 void initialisePipeWire()
 {
@@ -273,6 +289,8 @@ void PipeWireStream::onProcess(void* self)
 
 std::unique_ptr<AudioSink> openPipeWireStream(SynthEngine& engine)
 {
+    if (!pipeWireSocketExists())
+        return nullptr;
     auto stream = std::make_unique<PipeWireStream>(engine);
     if (!stream->open())
         return nullptr;
