@@ -39,6 +39,7 @@ const Case cases[] = {
     {0x000025F1, "MTC quarter frame 25h", "F1 25"},
     {0x000102F2, "Song position pointer value 130", "F2 02 01"},
     {0x000005F3, "Song select value 5", "F3 05"},
+    {0x00407FE8, "Pitch bend 8, value 127", "E8 7F 40"},  // a system message ends running status
     {0x000000F6, "Tune request", "F6"},
     {0x000000F9, "System exclusive F9", "F9"},
     {0x000000FA, "Start", "FA"},
@@ -62,7 +63,7 @@ TEST_F(Messages, EveryKindArrivesInOrderAsComposed)
         expectedEvents.push_back(c.event);
         expectedBytes.push_back(c.bytes);
     }
-    EXPECT_EQ(dump.events(expectedEvents.size()), expectedEvents);
+    dump.expectExactly(expectedEvents);
     EXPECT_EQ(decodeMidiStream(cable.read(SIZE_MAX, 1s)), expectedBytes);
 }
 

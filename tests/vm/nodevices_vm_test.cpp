@@ -47,7 +47,9 @@ TEST(NoAudio, MessagesReachingNobodyAnswerNotReadyAndSubscribersGetTheRest)
     dump.subscribe();
     EXPECT_EQ(midiOutShortMsg(handle, 0x00803191), MMSYSERR_NOERROR);
     EXPECT_EQ(midiOutReset(handle), MMSYSERR_NOERROR);
-    EXPECT_EQ(dump.events(33).size(), 33u) << "the note and the reset's 32 messages";
+    auto expected = resetEvents();
+    expected.insert(expected.begin(), "Note on 1, note 49, velocity 127");
+    dump.expectExactly(expected);
     dump.unsubscribe();
     EXPECT_EQ(midiOutShortMsg(handle, 0x00003181), MIDIERR_NOTREADY);
     EXPECT_EQ(midiOutClose(handle), MMSYSERR_NOERROR);

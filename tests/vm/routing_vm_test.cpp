@@ -55,11 +55,11 @@ TEST_F(Routing, FollowsTheSubscriptionsWithEveryMessageDeliveredOnce)
     expectTone(69);  // the last subscriber has gone: the synthesizer again
     sendAll({0x00004580});
 
-    EXPECT_EQ(first.eventsUntilQuiet(1s), numberedEvents(10, 29));
+    first.expectExactly(numberedEvents(10, 29));
     auto expectedSecond = numberedEvents(20, 39);
     expectedSecond.push_back("Note on 0, note 72, velocity 100");
     expectedSecond.push_back("Note off 0, note 72, velocity 0");
-    EXPECT_EQ(second.eventsUntilQuiet(1s), expectedSecond);
+    second.expectExactly(expectedSecond);
 }
 
 TEST_F(Routing, NoteOffReachesTheSynthesizerHoldingTheNoteAfterASubscriberConnected)
@@ -70,7 +70,7 @@ TEST_F(Routing, NoteOffReachesTheSynthesizerHoldingTheNoteAfterASubscriberConnec
     dump.subscribe();
     sendAll({0x00004580});
     expectSilence();
-    EXPECT_EQ(dump.eventsUntilQuiet(1s), std::vector<std::string>{}) << "the note off belongs to the synthesizer";
+    dump.expectExactly({});  // the note off belongs to the synthesizer
 }
 
 TEST_F(Routing, ResetSilencesTheSynthesizerAndSendsSustainOffAndAllNotesOffToSubscribers)
@@ -81,13 +81,7 @@ TEST_F(Routing, ResetSilencesTheSynthesizerAndSendsSustainOffAndAllNotesOffToSub
     dump.subscribe();
     ASSERT_EQ(midiOutReset(handle), MMSYSERR_NOERROR);
     expectSilence();
-    std::vector<std::string> expected;
-    for (int channel = 0; channel < 16; ++channel) {
-        for (int controller : {64, 123})
-            expected.push_back("Control change " + std::to_string(channel) + ", controller " +
-                               std::to_string(controller) + ", value 0");
-    }
-    EXPECT_EQ(dump.eventsUntilQuiet(1s), expected);
+    dump.expectExactly(resetEvents());
 }
 
 TEST_F(Routing, CloseDeliversEverythingSentAndReleasesTheNotesLeftSounding)
@@ -107,7 +101,7 @@ TEST_F(Routing, CloseDeliversEverythingSentAndReleasesTheNotesLeftSounding)
     for (const char* event : {"Note on 0, note 60, velocity 64", "Note on 1, note 62, velocity 64",
                               "Note off 0, note 60, velocity 0", "Note off 1, note 62, velocity 0"})
         expected.push_back(event);
-    EXPECT_EQ(dump.eventsUntilQuiet(1s), expected);
+    dump.expectExactly(expected);
 }
 
 }  // namespace

@@ -107,6 +107,23 @@ std::vector<std::string> EventDump::eventsUntilQuiet(std::chrono::milliseconds q
     return result;
 }
 
+void EventDump::expectExactly(const std::vector<std::string>& expected)
+{
+    EXPECT_EQ(events(expected.size()), expected);
+    EXPECT_EQ(eventsUntilQuiet(500ms), std::vector<std::string>{}) << "more than was sent to this subscriber";
+}
+
+std::vector<std::string> resetEvents()
+{
+    std::vector<std::string> events;
+    for (int channel = 0; channel < 16; ++channel) {
+        for (int controller : {64, 123})
+            events.push_back("Control change " + std::to_string(channel) + ", controller " +
+                             std::to_string(controller) + ", value 0");
+    }
+    return events;
+}
+
 Subscription::Subscription(std::string destination) : destination_(std::move(destination))
 {
     runProgram({"aconnect", servicePort, destination_});

@@ -6,6 +6,7 @@
 #include "childprocess.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,7 +21,6 @@ class EventDump {
 public:
     EventDump();
 
-    const std::string& port() const { return port_; }
     ChildProcess& process() { return process_; }
     void subscribe();
     void unsubscribe();
@@ -30,6 +30,8 @@ public:
     std::vector<std::string> events(std::size_t count, std::chrono::milliseconds timeout = 20s);
     // Every event that comes until none has come for quiet.
     std::vector<std::string> eventsUntilQuiet(std::chrono::milliseconds quiet);
+    // Expects these events, each once, and nothing after them.
+    void expectExactly(const std::vector<std::string>& expected);
 
 private:
     std::optional<std::string> nextEvent(std::chrono::milliseconds timeout);
@@ -38,6 +40,9 @@ private:
     std::string source_;  // the service's port, by number
     std::string port_;
 };
+
+// What a reset sends, as aseqdump prints it: sustain off and all notes off on every channel.
+std::vector<std::string> resetEvents();
 
 // A subscription made with aconnect, removed again when the object goes.
 class Subscription {

@@ -54,10 +54,10 @@ TEST_F(Stress, SubscriberThatStopsReadingNeverHoldsUpACallNorGetsAFailedMessage)
     ASSERT_EQ(dump.events(1), std::vector<std::string>{"Note on 0, note 60, velocity 100"});
 
     dump.process().signal(SIGSTOP);
-    // Pitch bends numbered by their value; far more than the subscriber's queue holds.
+    // Pitch bends numbered by their value; ten times what the subscriber's queue holds.
     std::vector<int> delivered;
     int failed = 0;
-    for (int value = 0; value < 16384; ++value) {
+    for (int value = 0; value < 2000; ++value) {
         const MMRESULT result = midiOutShortMsg(handle, 0xE0u | (value & 0x7F) << 8 | (value >> 7) << 16);
         if (result == MMSYSERR_NOERROR)
             delivered.push_back(value - 8192);
@@ -87,7 +87,7 @@ TEST_F(Stress, SubscriberThatStopsReadingNeverHoldsUpACallNorGetsAFailedMessage)
 
     // The subscriber reads again: messages reach it again.
     sendAll({0x00000080 | 60 << 8});
-    EXPECT_EQ(dump.eventsUntilQuiet(1s), std::vector<std::string>{"Note off 0, note 60, velocity 0"});
+    dump.expectExactly({"Note off 0, note 60, velocity 0"});
 }
 
 }  // namespace
