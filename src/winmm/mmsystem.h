@@ -41,9 +41,12 @@ MMRESULT midiOutSetVolume(HMIDIOUT handle, DWORD volume);
 // Byte 0 (low-order) is the status byte, bytes 1 and 2 the data bytes; byte 3 is ignored. A
 // byte 0 below 0x80 continues the handle's running status. Answers MMSYSERR_INVALPARAM for
 // 0xF0 or 0xF7 and for data with no status to continue, MIDIERR_NOTREADY when the output
-// could not take the message.
+// could not take the message or nothing would receive it (the sequencer port has no
+// subscriber and there is no synthesizer). Data values above 0x7F are taken as 0x7F.
 MMRESULT midiOutShortMsg(HMIDIOUT handle, DWORD message);
-// Every note off on all 16 channels and the sustain pedal released.
+// Every note off on all 16 channels and the sustain pedal released, on every output the handle
+// has played on since its last reset and on the one it plays on now; MIDIERR_NOTREADY when
+// none of them can be reached.
 MMRESULT midiOutReset(HMIDIOUT handle);
 // Releases the notes this handle left sounding; the handle is invalid afterwards.
 MMRESULT midiOutClose(HMIDIOUT handle);

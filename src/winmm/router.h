@@ -1,11 +1,15 @@
 #pragma once
 // The mapper: one handle's output, routed per message. While the sequencer port has
-// subscribers, messages go to them; otherwise to the built-in synthesizer.
+// subscribers, messages go to them; otherwise to the built-in synthesizer. A note off goes
+// to the output that holds the note, wherever new messages go by then, and a reset reaches
+// every output the handle has played on, so that no route change leaves a note sounding.
 
 #include "midioutput.h"
 
+#include <array>
 #include <bitset>
 #include <memory>
+#include <optional>
 
 namespace winmm {
 
@@ -17,7 +21,8 @@ public:
 
 enum class Route { Sequencer, Synthesizer, None };
 
-Route chooseRoute(bool sequencerPresent, bool sequencerSubscribed, bool synthesizerPresent);
+// Where a new message goes; None when nothing would receive it.
+Route chooseRoute(bool sequencerSubscribed, bool synthesizerPresent);
 
 class MapperOutput final : public MidiOutput {
 public:
@@ -28,18 +33,33 @@ public:
     MapperOutput(const MapperOutput&) = delete;
     MapperOutput& operator=(const MapperOutput&) = delete;
 
+    // MIDIERR_NOTREADY when no output would receive the message: no subscriber and no
+    // synthesizer.
     MMRESULT send(const ShortMessage& message) override;
     // The synthesizer's level; the sequencer has none.
     MMRESULT setVolume(float left, float right) override;
+    // Resets the current output and every other output played on since the last reset that
+    // can still be reached; MIDIERR_NOTREADY when none can.
     MMRESULT reset() override;
 
 private:
-    MidiOutput* current();
-    void track(const ShortMessage& message);
+    // What the handle has left on one output since its last reset there.
+    struct Played {
+        bool sounded = false;
+        std::bitset<16 * 128> held;  // notes sounding, by channel and key
+    };
+
+    Route currentRoute();
+    bool reachable(Route route);
+    MidiOutput& output(Route route);
+    Played& played(Route route) { return played_[static_cast<std::size_t>(route)]; }
+    MMRESULT deliver(Route route, const ShortMessage& message);
+    // A note off to every reachable output that holds its note; nothing when none does.
+    std::optional<MMRESULT> releaseHeld(const ShortMessage& noteOff);
 
     std::shared_ptr<MidiOutput> synthesizer_;
     std::shared_ptr<SubscribableOutput> sequencer_;
-    std::bitset<16 * 128> sounding_;  // notes this handle started, by channel and key
+    std::array<Played, 2> played_;  // by Route::Sequencer and Route::Synthesizer
 };
 
 }  // namespace winmm

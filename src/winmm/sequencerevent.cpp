@@ -1,12 +1,22 @@
 #include "sequencerevent.h"
 
+#include <algorithm>
+
 namespace winmm {
+namespace {
+
+unsigned char dataValue(std::uint8_t byte)
+{
+    return std::min<std::uint8_t>(byte, 0x7F);
+}
+
+}  // namespace
 
 bool toSequencerEvent(const ShortMessage& message, snd_seq_event_t& ev)
 {
     const auto channel = static_cast<unsigned char>(message.channel());
-    const unsigned char data1 = message.bytes[1];
-    const unsigned char data2 = message.bytes[2];
+    const unsigned char data1 = dataValue(message.bytes[1]);
+    const unsigned char data2 = dataValue(message.bytes[2]);
     switch (message.kind()) {
     case 0x80:
         snd_seq_ev_set_noteoff(&ev, channel, data1, data2);
@@ -43,7 +53,13 @@ bool toSequencerEvent(const ShortMessage& message, snd_seq_event_t& ev)
     case 0xFC: ev.type = SND_SEQ_EVENT_STOP; return true;
     case 0xFE: ev.type = SND_SEQ_EVENT_SENSING; return true;
     case 0xFF: ev.type = SND_SEQ_EVENT_RESET; return true;
-    default: return false;  // undefined system statuses
+    case 0xF9:
+    case 0xFD:
+        // Raw bytes: the kernel passes them to MIDI ports unchanged. alsa-lib only reads them.
+        snd_seq_ev_set_sysex(&ev, 1, const_cast<std::uint8_t*>(message.bytes.data()));
+        return true;
+    default:
+        return false;  // 0xF4, 0xF5
     }
 }
 

@@ -1,4 +1,5 @@
-// The mapper's routing: the sequencer while its port has subscribers, else the synthesizer.
+// The mapper's routing: the sequencer while its port has subscribers, else the synthesizer;
+// notes released where they sound, and nothing answered as sent that nobody received.
 
 #include "router.h"
 
@@ -14,7 +15,7 @@ using winmm::Route;
 using winmm::ShortMessage;
 
 struct RouteCase {
-    bool sequencer, subscribed, synthesizer;
+    bool subscribed, synthesizer;
     Route expected;
 };
 
@@ -23,16 +24,14 @@ class RouteRule : public ::testing::TestWithParam<RouteCase> {};
 TEST_P(RouteRule, ChoosesTheOutput)
 {
     const RouteCase& c = GetParam();
-    EXPECT_EQ(winmm::chooseRoute(c.sequencer, c.subscribed, c.synthesizer), c.expected);
+    EXPECT_EQ(winmm::chooseRoute(c.subscribed, c.synthesizer), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllCases, RouteRule,
-                         ::testing::Values(RouteCase{true, true, true, Route::Sequencer},
-                                           RouteCase{true, true, false, Route::Sequencer},
-                                           RouteCase{true, false, true, Route::Synthesizer},
-                                           RouteCase{true, false, false, Route::Sequencer},
-                                           RouteCase{false, false, true, Route::Synthesizer},
-                                           RouteCase{false, false, false, Route::None}));
+                         ::testing::Values(RouteCase{true, true, Route::Sequencer},
+                                           RouteCase{true, false, Route::Sequencer},
+                                           RouteCase{false, true, Route::Synthesizer},
+                                           RouteCase{false, false, Route::None}));
 
 class FakeOutput : public winmm::SubscribableOutput {
 public:
@@ -62,45 +61,102 @@ private:
 };
 
 ShortMessage noteOn(std::uint8_t key) { return {{0x90, key, 0x40}, 3}; }
+ShortMessage noteOff(std::uint8_t key) { return {{0x80, key, 0x00}, 3}; }
+
+struct Outputs {
+    std::vector<std::string> log;
+    std::shared_ptr<FakeOutput> synth = std::make_shared<FakeOutput>(log, "synth");
+    std::shared_ptr<FakeOutput> sequencer = std::make_shared<FakeOutput>(log, "seq");
+};
 
 TEST(Mapper, FollowsTheSubscriptionsMessageByMessage)
 {
-    std::vector<std::string> log;
-    auto synth = std::make_shared<FakeOutput>(log, "synth");
-    auto sequencer = std::make_shared<FakeOutput>(log, "seq");
-    MapperOutput mapper(synth, sequencer);
+    Outputs o;
+    MapperOutput mapper(o.synth, o.sequencer);
     mapper.send(noteOn(1));
-    sequencer->subscribed = true;
+    o.sequencer->subscribed = true;
     mapper.send(noteOn(2));
-    mapper.reset();
-    sequencer->subscribed = false;
+    o.sequencer->subscribed = false;
     mapper.send(noteOn(3));
-    EXPECT_EQ(log, (std::vector<std::string>{"synth 144 1", "seq 144 2", "seq reset", "synth 144 3"}));
+    EXPECT_EQ(o.log, (std::vector<std::string>{"synth 144 1", "seq 144 2", "synth 144 3"}));
+}
+
+TEST(Mapper, NoteOffGoesToTheOutputThatHoldsTheNote)
+{
+    Outputs o;
+    MapperOutput mapper(o.synth, o.sequencer);
+    mapper.send(noteOn(49));
+    o.sequencer->subscribed = true;
+    EXPECT_EQ(mapper.send(noteOff(49)), MMSYSERR_NOERROR);
+    EXPECT_EQ(mapper.send({{0x90, 49, 0}, 3}), MMSYSERR_NOERROR) << "released already: goes to the route";
+    mapper.send(noteOn(50));
+    o.sequencer->subscribed = false;
+    mapper.send(noteOn(50));  // the same key on both outputs
+    mapper.send(noteOff(50));
+    EXPECT_EQ(o.log, (std::vector<std::string>{"synth 144 49", "synth 128 49", "seq 144 49", "seq 144 50",
+                                               "synth 144 50", "synth 128 50"}))
+        << "the sequencer's subscribers left with their note: nobody to release it for";
+}
+
+TEST(Mapper, NoteOffOnBothOutputsWhenBothHoldTheNote)
+{
+    Outputs o;
+    MapperOutput mapper(o.synth, o.sequencer);
+    mapper.send(noteOn(60));
+    o.sequencer->subscribed = true;
+    mapper.send(noteOn(60));
+    o.log.clear();
+    mapper.send({{0x90, 60, 0}, 3});
+    EXPECT_EQ(o.log, (std::vector<std::string>{"seq 144 60", "synth 144 60"}));
+}
+
+TEST(Mapper, ResetSilencesEveryOutputTheHandlePlayedOn)
+{
+    Outputs o;
+    MapperOutput mapper(o.synth, o.sequencer);
+    mapper.send(noteOn(49));
+    o.sequencer->subscribed = true;
+    EXPECT_EQ(mapper.reset(), MMSYSERR_NOERROR);
+    EXPECT_EQ(mapper.reset(), MMSYSERR_NOERROR);
+    EXPECT_EQ(o.log, (std::vector<std::string>{"synth 144 49", "seq reset", "synth reset", "seq reset"}))
+        << "the second reset finds only the current output played on";
+}
+
+TEST(Mapper, NothingToReceiveIsNotReady)
+{
+    Outputs o;
+    MapperOutput mapper(nullptr, o.sequencer);
+    EXPECT_EQ(mapper.send(noteOn(1)), MIDIERR_NOTREADY);
+    EXPECT_EQ(mapper.reset(), MIDIERR_NOTREADY);
+    o.sequencer->subscribed = true;
+    EXPECT_EQ(mapper.send(noteOn(2)), MMSYSERR_NOERROR);
+    o.sequencer->subscribed = false;
+    EXPECT_EQ(mapper.send(noteOff(2)), MIDIERR_NOTREADY) << "its subscriber has gone";
+    EXPECT_EQ(o.log, (std::vector<std::string>{"seq 144 2"}));
 }
 
 TEST(Mapper, VolumeIsTheSynthesizersAndNotSupportedWithTheSequencerAlone)
 {
-    std::vector<std::string> log;
-    auto sequencer = std::make_shared<FakeOutput>(log, "seq");
-    sequencer->subscribed = true;
-    EXPECT_EQ(MapperOutput(nullptr, sequencer).setVolume(1, 1), MMSYSERR_NOTSUPPORTED);
-    EXPECT_EQ(MapperOutput(std::make_shared<FakeOutput>(log, "synth"), sequencer).setVolume(1, 1), MMSYSERR_NOERROR);
-    EXPECT_EQ(log, std::vector<std::string>{"synth volume"});
+    Outputs o;
+    o.sequencer->subscribed = true;
+    EXPECT_EQ(MapperOutput(nullptr, o.sequencer).setVolume(1, 1), MMSYSERR_NOTSUPPORTED);
+    EXPECT_EQ(MapperOutput(o.synth, o.sequencer).setVolume(1, 1), MMSYSERR_NOERROR);
+    EXPECT_EQ(o.log, std::vector<std::string>{"synth volume"});
 }
 
-TEST(Mapper, ClosingReleasesTheNotesTheHandleLeftSounding)
+TEST(Mapper, ClosingReleasesTheNotesTheHandleLeftSoundingWhereTheySound)
 {
-    std::vector<std::string> log;
-    auto synth = std::make_shared<FakeOutput>(log, "synth");
+    Outputs o;
     {
-        MapperOutput mapper(synth, nullptr);
+        MapperOutput mapper(o.synth, o.sequencer);
         mapper.send(noteOn(60));
         mapper.send(noteOn(64));
-        mapper.send({{0x80, 60, 0}, 3});
+        mapper.send(noteOff(60));
+        o.sequencer->subscribed = true;
         mapper.send({{0x91, 0x31, 0x80}, 3});
-        log.clear();
+        o.log.clear();
     }
-    EXPECT_EQ(log, (std::vector<std::string>{"synth 128 64", "synth 129 49"}));
+    EXPECT_EQ(o.log, (std::vector<std::string>{"seq 129 49", "synth 128 64"}));
 }
 
 }  // namespace

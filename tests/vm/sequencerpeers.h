@@ -1,0 +1,83 @@
+#pragma once
+// The other side of the sequencer, as independent programs and devices see the service:
+// aseqdump for events, the virtual MIDI card's raw device for the bytes on a MIDI cable,
+// and the loopback sound card for what the built-in synthesizer plays.
+
+#include "childprocess.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+// The service's port, as other clients address it.
+inline const std::string servicePort = "MIDI Test:0";
+
+// aseqdump on a port of its own, subscribed to the service's port and unsubscribed with
+// aconnect; stopping it (at the latest when the object goes) ends its subscriptions too.
+// The service's port must exist: open a handle first.
+class EventDump {
+public:
+    EventDump();
+
+    ChildProcess& process() { return process_; }
+    void subscribe();
+    void unsubscribe();
+
+    // The next events as aseqdump prints them, without the source column and with single
+    // spaces: "Note on 1, note 49, velocity 127". Fewer when no more come within timeout.
+    std::vector<std::string> events(std::size_t count, std::chrono::milliseconds timeout = 20s);
+    // Every event that comes until none has come for quiet.
+    std::vector<std::string> eventsUntilQuiet(std::chrono::milliseconds quiet);
+    // Expects these events, each once, and nothing after them.
+    void expectExactly(const std::vector<std::string>& expected);
+
+private:
+    std::optional<std::string> nextEvent(std::chrono::milliseconds timeout);
+
+    ChildProcess process_;
+    std::string source_;  // the service's port, by number
+    std::string port_;
+};
+
+// What a reset sends, as aseqdump prints it: sustain off and all notes off on every channel.
+std::vector<std::string> resetEvents();
+
+// A subscription made with aconnect, removed again when the object goes.
+class Subscription {
+public:
+    explicit Subscription(std::string destination);
+    ~Subscription();
+    Subscription(const Subscription&) = delete;
+    Subscription& operator=(const Subscription&) = delete;
+
+private:
+    std::string destination_;
+};
+
+// The virtual MIDI card's raw MIDI device, subscribed to the service's port: it gets the
+// bytes the kernel would send down a MIDI cable.
+class RawMidiPort {
+public:
+    RawMidiPort();
+    ~RawMidiPort();
+    RawMidiPort(const RawMidiPort&) = delete;
+    RawMidiPort& operator=(const RawMidiPort&) = delete;
+
+    // Bytes until count have come or none has come for quiet.
+    std::vector<std::uint8_t> read(std::size_t count, std::chrono::milliseconds quiet = 2s);
+
+private:
+    int device_ = -1;
+    std::optional<Subscription> subscription_;
+};
+
+// The messages of a MIDI byte stream in hex, one per message ("91 31 7F"), with running
+// status spelled out; a real-time byte is a message of its own wherever it comes.
+std::vector<std::string> decodeMidiStream(std::span<const std::uint8_t> bytes);
+
+// What the synthesizer plays for this long from now, as the loopback card's capture side
+// records it: the left channel at recordingRate.
+inline constexpr double recordingRate = 44100;
+std::vector<float> recordSynthesizer(double seconds);
