@@ -1,5 +1,6 @@
 #include "tapplication.h"
 
+#include "taccessible.h"
 #include "tform.h"
 #include "thints.h"
 
@@ -40,6 +41,7 @@ TApplication::TApplication(int& argc, char** argv)
     installEventFilter(hintStyle_);
     substituteLayoutFonts();
     setWindowIcon(mainIcon());
+    InstallAccessibleInterfaces();
 }
 
 TApplication::~TApplication()

@@ -1,5 +1,6 @@
 #include "tform.h"
 
+#include "taccessible.h"
 #include "tapplication.h"
 #include "tbutton.h"
 #include "tgroupbox.h"
@@ -84,6 +85,7 @@ void TForm::DoCreate()
 {
     if (borderStyle_ == bsSingle)
         setFixedSize(size());
+    NameForAssistiveTechnology(this);
     Application->RaiseEvent([this] { emit OnCreate(this); });
 }
 
