@@ -8,6 +8,7 @@
                                change events
   screenreader.py press NAME   presses the main window's button NAME through its action and
                                prints the status line's new text
+  screenreader.py wait         waits for the main window to show
 Exits non-zero when a check fails.
 """
 
@@ -182,6 +183,8 @@ def main():
         listen(sys.argv[2])
     elif len(sys.argv) == 3 and sys.argv[1] == "press":
         press(sys.argv[2])
+    elif sys.argv[1:] == ["wait"]:
+        print(f"{main_window().name!r} is showing")
     else:
         sys.exit(__doc__)
     if failures:
