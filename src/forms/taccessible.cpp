@@ -30,12 +30,16 @@ QString captionOf(const QWidget* control)
     return {};
 }
 
+// The caption, else the hint, else (a window's only view, say) the window's caption.
 void nameControl(QWidget* control)
 {
     QString name = SpokenCaption(captionOf(control));
     if (name.isEmpty())
         name = control->toolTip().simplified();
-    control->setAccessibleName(name);
+    if (name.isEmpty())
+        name = control->window()->windowTitle().simplified();
+    if (name != control->accessibleName())
+        control->setAccessibleName(name);
 }
 
 // A label seen as the window's status line: its caption is its name and its read-only text.

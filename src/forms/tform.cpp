@@ -57,6 +57,14 @@ TForm::~TForm()
     disconnect(focusTracking_);
 }
 
+void TForm::SetCaption(const QString& caption)
+{
+    if (caption == windowTitle())
+        return;
+    setWindowTitle(caption);
+    NameForAssistiveTechnology(this);
+}
+
 void TForm::SetBorderStyle(TBorderStyle style)
 {
     borderStyle_ = style;

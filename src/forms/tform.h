@@ -30,7 +30,8 @@ public:
     ~TForm() override;
 
     QString Caption() const { return windowTitle(); }
-    void SetCaption(const QString& caption) { setWindowTitle(caption); }
+    // A new caption also renames the controls named after it for assistive technology.
+    void SetCaption(const QString& caption);
 
     TBorderStyle BorderStyle() const { return borderStyle_; }
     void SetBorderStyle(TBorderStyle style);

@@ -21,4 +21,4 @@ start_accessibility_bus
 "$program" >"$out/program.log" 2>&1 &
 server_pids+=($!)
 /usr/bin/python3 "$here/screenreader.py" listen "$out" | tee "$out/checks.txt"
-import -window root "$out/after-send.png"
+import -window root "$out/after-send-and-help.png"

@@ -5,7 +5,7 @@
                                of the main window and writes what a listener hears to
                                OUT/heard.txt; types into a byte field with real keys; presses
                                "Send to MIDI" through its action and hears the status line's
-                               change events
+                               change events; opens the help through its action and reads it
   screenreader.py press NAME   presses the main window's button NAME through its action and
                                prints the status line's new text
   screenreader.py wait         waits for the main window to show
@@ -21,6 +21,8 @@ from gi.repository import GLib
 
 APPLICATION = "MIDI Test"
 CAPTION = "Quorvane MIDI Test"
+HELP_CAPTION = "Quorvane MIDI test help"
+HELP_BEGINS = "Example: to select the instrument Electric Grand piano (program 02) on channel 1"
 PENDING = "??????"
 
 # Every control of the main window: role, name, description and states it must have.
@@ -57,7 +59,7 @@ def states_of(accessible):
     return {pyatspi.stateToString(state) for state in accessible.getState().getStates()}
 
 
-def main_window(seconds=30):
+def window_named(caption, seconds=30):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         desktop = pyatspi.Registry.getDesktop(0)
@@ -65,10 +67,14 @@ def main_window(seconds=30):
             if app is None or app.name != APPLICATION:
                 continue
             for window in (app.getChildAtIndex(i) for i in range(app.childCount)):
-                if window is not None and window.name == CAPTION and "showing" in states_of(window):
+                if window is not None and window.name == caption and "showing" in states_of(window):
                     return window
         time.sleep(0.2)
-    sys.exit(f"FAILED: no window {CAPTION!r} of {APPLICATION!r} on the accessibility bus")
+    sys.exit(f"FAILED: no window {caption!r} of {APPLICATION!r} on the accessibility bus")
+
+
+def main_window():
+    return window_named(CAPTION)
 
 
 def controls_of(accessible):
@@ -169,6 +175,19 @@ def listen(out):
     check("the pending marker, then the report, are inserted",
           heard["inserted"] == [PENDING, report])
     check(f"the report is 'O.K.' (heard {report!r})", report == "O.K.")
+
+    # The help window: a frame whose view reads as the formatted document; Help is dimmed.
+    help_button = find(window, "push button", "Help")
+    action = help_button.queryAction()
+    action.doAction([action.getName(i) for i in range(action.nActions)].index("Press"))
+    help_window = window_named(HELP_CAPTION, 10)
+    check("the help window is a frame", help_window.getRoleName() == "frame")
+    views = list(controls_of(help_window))
+    check("the help window holds one view, named", len(views) == 1 and views[0].name == HELP_CAPTION)
+    document = views[0].queryText().getText(0, -1) if views else ""
+    check("the view reads as the document", document.startswith(HELP_BEGINS) and "\\rtf" not in document)
+    check("Help is dimmed while the help window is open",
+          wait_until(lambda: "sensitive" not in states_of(help_button)))
 
 
 def press(name):
