@@ -77,27 +77,30 @@ has_owner() {
     dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus / \
         org.freedesktop.DBus.NameHasOwner "string:$1" | grep -q true
 }
+# The pid of the process that owns a name on a bus; the bus daemon answers for itself too.
+owner_pid() {
+    dbus-send --bus="$1" --print-reply=literal --dest=org.freedesktop.DBus / \
+        org.freedesktop.DBus.GetConnectionUnixProcessID "string:$2" | awk '{print $2}'
+}
 
 # A D-Bus session with at-spi2-core's accessibility bus and registry, as a desktop runs them
 # for a screen reader; Qt is told to talk to it.
 start_accessibility_bus() {
-    dbus-daemon --session --nofork --print-address=3 3>"$work/session-bus" &
+    dbus-daemon --session --nofork --print-address=3 3>"$work/session-bus" 2>"$work/session-bus.log" &
     server_pids+=($!)
     wait_for test -s "$work/session-bus" || fail "the D-Bus session did not start"
     DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/session-bus")
     export DBUS_SESSION_BUS_ADDRESS
     /usr/libexec/at-spi-bus-launcher --launch-immediately --a11y=1 >"$work/at-spi.log" 2>&1 &
-    local launcher=$!
-    server_pids+=("$launcher")
+    server_pids+=($!)
     # Asked before the launcher owns its name, the session bus would start a second one.
     wait_for has_owner org.a11y.Bus || fail "the accessibility bus did not start"
     local bus
     bus=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress | tr -d ' ')
-    server_pids+=($(ps -o pid= --ppid "$launcher"))
+    server_pids+=("$(owner_pid "$bus" org.freedesktop.DBus)")
     # The registry is started by the accessibility bus on first use, outside the launcher.
     dbus-send --bus="$bus" --print-reply --dest=org.a11y.atspi.Registry /org/a11y/atspi/registry \
         org.freedesktop.DBus.Peer.Ping >/dev/null || fail "the accessibility registry did not start"
-    server_pids+=($(dbus-send --bus="$bus" --print-reply=literal --dest=org.freedesktop.DBus / \
-        org.freedesktop.DBus.GetConnectionUnixProcessID string:org.a11y.atspi.Registry | awk '{print $2}'))
+    server_pids+=("$(owner_pid "$bus" org.a11y.atspi.Registry)")
     export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 }
