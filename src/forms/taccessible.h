@@ -2,8 +2,9 @@
 // What assistive technology (a screen reader on the desktop's accessibility bus) learns about
 // the windows: a form is a frame named by its caption; every control is named by its caption,
 // or by its hint where it has none, and described by its hint; a field inside a group box has
-// the group's caption, and a control with neither caption nor hint the window's caption. A label is the window's status line: its caption is its name and its
-// text, and every new caption is announced.
+// the group's caption, and a control with neither caption nor hint the window's caption. A
+// label is the window's status line: its caption is its name and its text, and every new
+// caption is announced.
 
 class QString;
 class QWidget;

@@ -37,14 +37,15 @@ std::vector<QImage> mainIconImages()
         if (!image.isNull())
             images.push_back(std::move(image));
     }
+    const auto hasSize = [&images](int size) {
+        return std::ranges::any_of(images, [size](const QImage& image) { return image.width() == size; });
+    };
     std::vector<QImage> enlarged;
     for (int size : {64, 128}) {
+        if (hasSize(size))
+            continue;
         const QImage* source = nullptr;
         for (const QImage& image : images) {
-            if (image.width() == size) {
-                source = nullptr;
-                break;
-            }
             if (size % image.width() == 0 && (!source || image.width() > source->width()))
                 source = &image;
         }
