@@ -78,13 +78,18 @@ check "'byte 01 hex' inside its group box" inside p1gb 100 165 86 18
 check "'byte 02 hex' inside its group box" inside p2gb 195 165 86 18
 
 # The pointer on "Send to MIDI" brings up its hint, a window of its own.
+hint_window() {
+    local w
+    for w in $(xdotool search --onlyvisible --class 'MIDI Test'); do
+        xprop -id "$w" _NET_WM_WINDOW_TYPE | grep -q TOOLTIP && { echo "$w"; return 0; }
+    done
+    return 1
+}
 xdotool mousemove --window "$window" --sync 116 474
-sleep 0.6
+wait_for hint_window || true
+hint=$(hint_window) || true
+sleep 0.3   # painted
 import -window root "$out/hint.png"
-hint=""
-for w in $(xdotool search --onlyvisible --class 'MIDI Test'); do
-    xprop -id "$w" _NET_WM_WINDOW_TYPE | grep -q TOOLTIP && hint=$w
-done
 check "the hint appears" [ -n "$hint" ]
 if [ -n "$hint" ]; then
     height=$(xwininfo -id "$hint" | awk '/Height:/ {print $2}')

@@ -19,6 +19,17 @@ source "$here/private_desktop.sh"
 failures=0
 check() { local what=$1; shift; if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi; }
 within() { awk -v v="$1" -v lo="$2" -v hi="$3" 'BEGIN {exit !(v >= lo && v <= hi)}'; }
+add() { awk -v a="$1" -v b="$2" 'BEGIN {print a + b}'; }
+# The time in seconds at which a recording first rises above -70 dBFS.
+onset() {
+    local seconds t level _
+    seconds=$(awk -v bytes="$(stat -c %s "$1")" 'BEGIN {print bytes / 4 / 44100}')
+    for t in $(seq 0 0.05 "$seconds"); do
+        read -r level _ < <("$probe" "$1" "$t" "$(add "$t" 0.05)" 2>/dev/null || echo -200 0)
+        within "$level" -70 0 && { echo "$t"; return 0; }
+    done
+    return 1
+}
 screenshot() {
     mkdir -p "$work/shot"
     (cd "$work/shot" && weston-screenshooter) && mv "$work"/shot/*.png "$out/$1.png"
@@ -34,12 +45,16 @@ run_program() {
     /usr/bin/python3 "$here/screenreader.py" wait
     "$2"
     screenshot "$1"
-    record "$work/$1.raw"
+    record "$out/$1.raw"
     local report level pitch
     report=$(/usr/bin/python3 "$here/screenreader.py" press "On 01" | tail -1)
     sleep 1.2
     stop_recording
-    read -r level pitch < <("$probe" "$work/$1.raw" 0.5 1.5)
+    # The note is measured from 0.2 to 1.0 seconds after it starts, however long the press
+    # took to arrive.
+    local start
+    start=$(onset "$out/$1.raw") || fail "$1: nothing sounded"
+    read -r level pitch < <("$probe" "$out/$1.raw" "$(add "$start" 0.2)" "$(add "$start" 1.0)")
     echo "$1: On 01 reported '$report', $level dBFS, $pitch Hz"
     check "$1: On 01 reports O.K." [ "$report" = "O.K." ]
     check "$1: On 01 sounds" within "$level" -60 0
