@@ -19,6 +19,17 @@ start_audio
 start_accessibility_bus
 
 "$program" >"$out/program.log" 2>&1 &
-server_pids+=($!)
+app_pid=$!
+server_pids+=("$app_pid")
 /usr/bin/python3 "$here/screenreader.py" listen "$out" | tee "$out/checks.txt"
 import -window root "$out/after-send-and-help.png"
+
+# Closed from the window manager with the help window open, the program ends cleanly.
+window=$(xdotool search --onlyvisible --name '^Quorvane MIDI Test$' | head -1)
+timeout 10 xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
+for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+status=0
+wait "$app_pid" || status=$?
+forget "$app_pid"
+echo "exit code $status"
+[ "$status" -eq 0 ] || fail "exit code $status"

@@ -19,6 +19,13 @@ stop_servers() {
 }
 trap stop_servers EXIT
 
+# Takes a pid off the list once its process has been waited for: the number may be reused.
+forget() {
+    local kept=() pid
+    for pid in "${server_pids[@]}"; do [ "$pid" = "$1" ] || kept+=("$pid"); done
+    server_pids=("${kept[@]}")
+}
+
 fail() { echo "FAILED: $*" >&2; exit 1; }
 # Waits up to about ten seconds for a command to succeed.
 wait_for() { local _; for _ in $(seq 200); do "$@" >/dev/null 2>&1 && return 0; sleep 0.05; done; return 1; }

@@ -61,6 +61,7 @@ run_program() {
     check "$1: On 01 at key 49 (138.6 Hz)" within "$pitch" 134.5 142.5
     kill "$app_pid"
     wait "$app_pid" 2>/dev/null || true
+    forget "$app_pid"
 }
 
 start_wayland
