@@ -91,7 +91,8 @@ owner_pid() {
 }
 
 # A D-Bus session with at-spi2-core's accessibility bus and registry, as a desktop runs them
-# for a screen reader; Qt is told to talk to it.
+# for a screen reader: the launcher announces accessibility as on, and Qt programs then talk
+# to the bus by themselves.
 start_accessibility_bus() {
     dbus-daemon --session --nofork --print-address=3 3>"$work/session-bus" 2>"$work/session-bus.log" &
     server_pids+=($!)
@@ -109,5 +110,4 @@ start_accessibility_bus() {
     dbus-send --bus="$bus" --print-reply --dest=org.a11y.atspi.Registry /org/a11y/atspi/registry \
         org.freedesktop.DBus.Peer.Ping >/dev/null || fail "the accessibility registry did not start"
     server_pids+=("$(owner_pid "$bus" org.a11y.atspi.Registry)")
-    export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 }
