@@ -11,19 +11,25 @@ add_custom_command(OUTPUT ${man_page}
 add_custom_target(man_page ALL DEPENDS ${man_page})
 install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# The window icons, converted to PNG for the hicolor icon theme.
+# The window icons, converted to PNG for the hicolor icon theme: the 16, 32 and 48 pixel
+# images, and the 32 pixel one enlarged pixel for pixel to 64 and 128 for high-resolution
+# screens; with the scalable picture for every other size.
 add_executable(xpmtopng cmake/xpmtopng.cpp)
 target_link_libraries(xpmtopng PRIVATE Qt6::Gui)
-foreach(size 16 32)
+set(icon_sizes 16 32 48 64 128)
+set(icon_images 16 32 48 32 32)
+foreach(size image IN ZIP_LISTS icon_sizes icon_images)
   set(png ${PROJECT_BINARY_DIR}/icons/${size}x${size}/miditest.png)
   add_custom_command(OUTPUT ${png}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/icons/${size}x${size}
-    COMMAND xpmtopng ${PROJECT_SOURCE_DIR}/resources/mainicon${size}.xpm ${png}
-    DEPENDS xpmtopng ${PROJECT_SOURCE_DIR}/resources/mainicon${size}.xpm
-    COMMENT "Converting the ${size}x${size} icon to PNG")
+    COMMAND xpmtopng ${PROJECT_SOURCE_DIR}/resources/mainicon${image}.xpm ${png} ${size}
+    DEPENDS xpmtopng ${PROJECT_SOURCE_DIR}/resources/mainicon${image}.xpm
+    COMMENT "Making the ${size}x${size} icon")
   list(APPEND icon_pngs ${png})
   install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
+install(FILES resources/mainicon.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        RENAME miditest.svg)
 add_custom_target(icons ALL DEPENDS ${icon_pngs})
 
 set(CPACK_GENERATOR DEB)

@@ -1,13 +1,18 @@
 #include "tapplication.h"
 
+#include "taccessible.h"
 #include "tform.h"
 #include "thints.h"
 
 #include <QDir>
 #include <QFont>
 #include <QIcon>
+#include <QImage>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QToolTip>
+
+#include <algorithm>
 
 TApplication* Application = nullptr;
 
@@ -20,26 +25,57 @@ void substituteLayoutFonts()
     QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "Arial", "Helvetica"});
 }
 
-// The program's icon, when its resources hold one: every image under ":/MAINICON".
-QIcon mainIcon()
+// The images of the program's icon, when its resources hold one: every image under
+// ":/MAINICON", and the sizes that high-resolution screens and taskbars ask for, where the
+// resources lack them, as the largest image whose size divides them enlarged pixel for pixel:
+// a sharp picture instead of a blurred one.
+std::vector<QImage> mainIconImages()
+{
+    std::vector<QImage> images;
+    for (const QString& name : QDir(":/MAINICON").entryList(QDir::Files)) {
+        QImage image(":/MAINICON/" + name);
+        if (!image.isNull())
+            images.push_back(std::move(image));
+    }
+    const auto hasSize = [&images](int size) {
+        return std::ranges::any_of(images, [size](const QImage& image) { return image.width() == size; });
+    };
+    std::vector<QImage> enlarged;
+    for (int size : {64, 128}) {
+        if (hasSize(size))
+            continue;
+        const QImage* source = nullptr;
+        for (const QImage& image : images) {
+            if (size % image.width() == 0 && (!source || image.width() > source->width()))
+                source = &image;
+        }
+        if (source)
+            enlarged.push_back(source->scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    }
+    images.insert(images.end(), enlarged.begin(), enlarged.end());
+    return images;
+}
+
+QIcon iconOf(const std::vector<QImage>& images)
 {
     QIcon icon;
-    for (const QString& name : QDir(":/MAINICON").entryList(QDir::Files))
-        icon.addFile(":/MAINICON/" + name);
+    for (const QImage& image : images)
+        icon.addPixmap(QPixmap::fromImage(image));
     return icon;
 }
 
 }  // namespace
 
 TApplication::TApplication(int& argc, char** argv)
-    : QApplication(argc, argv), hintStyle_(new THintStyle)
+    : QApplication(argc, argv), hintStyle_(new THintStyle), iconImages_(mainIconImages())
 {
     Application = this;
     setQuitOnLastWindowClosed(false);
     setStyle(hintStyle_);
     installEventFilter(hintStyle_);
     substituteLayoutFonts();
-    setWindowIcon(mainIcon());
+    setWindowIcon(iconOf(iconImages_));
+    InstallAccessibleInterfaces();
 }
 
 TApplication::~TApplication()
@@ -70,11 +106,25 @@ void TApplication::SetHintPause(int milliseconds)
 void TApplication::adoptForm(TForm* form)
 {
     forms_.emplace_back(form);
+    giveLargerIconImages(form);
     form->setWindowIconText(Title());
     form->DoCreate();
     if (!mainForm_)
         mainForm_ = form;
     form->winId();
+}
+
+void TApplication::giveLargerIconImages(TForm* form) const
+{
+    QIcon icon = form->windowIcon();
+    int ownLargest = 0;
+    for (const QSize& size : icon.availableSizes())
+        ownLargest = std::max(ownLargest, size.width());
+    for (const QImage& image : iconImages_) {
+        if (image.width() > ownLargest)
+            icon.addPixmap(QPixmap::fromImage(image));
+    }
+    form->setWindowIcon(icon);
 }
 
 int TApplication::Run()

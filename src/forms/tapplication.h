@@ -5,6 +5,7 @@
 #include "tform.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QPointer>
 #include <QString>
 
@@ -66,11 +67,15 @@ public:
 
 private:
     void adoptForm(TForm* form);
+    // A form shows its own icon in its caption; desktops that want a larger picture of it (a
+    // taskbar, a high-resolution screen) get the larger images of the program's icon.
+    void giveLargerIconImages(TForm* form) const;
     void destroyForms();
 
     std::vector<QPointer<TForm>> forms_;
     QPointer<TForm> mainForm_;
     THintStyle* hintStyle_;  // owned by the application as its style
+    std::vector<QImage> iconImages_;
 };
 
 // The one application object, as long as it exists.

@@ -1,5 +1,6 @@
 #include "tbutton.h"
 
+#include "taccessible.h"
 #include "tapplication.h"
 #include "tform.h"
 
@@ -12,6 +13,12 @@ TButton::TButton(QWidget* parent) : QPushButton(parent)
     setDefault(false);
     connect(this, &QAbstractButton::clicked, this,
             [this] { Application->RaiseEvent([this] { emit OnClick(this); }); });
+}
+
+void TButton::SetCaption(const QString& caption)
+{
+    setText(caption);
+    NameForAssistiveTechnology(this);
 }
 
 void TButton::DoEnter()

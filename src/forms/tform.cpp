@@ -1,5 +1,6 @@
 #include "tform.h"
 
+#include "taccessible.h"
 #include "tapplication.h"
 #include "tbutton.h"
 #include "tgroupbox.h"
@@ -56,6 +57,14 @@ TForm::~TForm()
     disconnect(focusTracking_);
 }
 
+void TForm::SetCaption(const QString& caption)
+{
+    if (caption == windowTitle())
+        return;
+    setWindowTitle(caption);
+    NameForAssistiveTechnology(this);
+}
+
 void TForm::SetBorderStyle(TBorderStyle style)
 {
     borderStyle_ = style;
@@ -84,6 +93,7 @@ void TForm::DoCreate()
 {
     if (borderStyle_ == bsSingle)
         setFixedSize(size());
+    NameForAssistiveTechnology(this);
     Application->RaiseEvent([this] { emit OnCreate(this); });
 }
 

@@ -30,7 +30,8 @@ public:
     ~TForm() override;
 
     QString Caption() const { return windowTitle(); }
-    void SetCaption(const QString& caption) { setWindowTitle(caption); }
+    // A new caption also renames the controls named after it for assistive technology.
+    void SetCaption(const QString& caption);
 
     TBorderStyle BorderStyle() const { return borderStyle_; }
     void SetBorderStyle(TBorderStyle style);
@@ -39,8 +40,8 @@ public:
     TPosition Position() const { return position_; }
     void SetPosition(TPosition position) { position_ = position; }
 
-    // Fixes the size of a single-border form and raises the create event; the application
-    // object does this once the form is built.
+    // Fixes the size of a single-border form, names its controls for assistive technology
+    // and raises the create event; the application object does this once the form is built.
     void DoCreate();
     // The first time: raises the show event while still invisible, then centres the window
     // if asked. Then shows and activates it.

@@ -1,9 +1,16 @@
 #include "tgroupbox.h"
 
+#include "taccessible.h"
 #include "tapplication.h"
 
 TGroupBox::TGroupBox(QWidget* parent) : QGroupBox(parent)
 {
+}
+
+void TGroupBox::SetCaption(const QString& caption)
+{
+    setTitle(caption);
+    NameForAssistiveTechnology(this);
 }
 
 void TGroupBox::FocusFirstControl()

@@ -12,7 +12,8 @@ public:
     explicit TGroupBox(QWidget* parent = nullptr);
 
     QString Caption() const { return title(); }
-    void SetCaption(const QString& caption) { setTitle(caption); }
+    // Renames the box and the fields inside it for assistive technology.
+    void SetCaption(const QString& caption);
 
     // Gives the focus to the first enabled tab stop inside the box, in tab order.
     void FocusFirstControl();

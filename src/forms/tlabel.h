@@ -1,5 +1,6 @@
 #pragma once
-// A one-line label: plain text drawn from the top left corner, cut at the right edge.
+// A one-line label: plain text drawn from the top left corner, cut at the right edge. To
+// assistive technology it is the window's status line, and a new caption is announced.
 
 #include <QLabel>
 
@@ -10,7 +11,7 @@ public:
     explicit TLabel(QWidget* parent = nullptr);
 
     QString Caption() const { return text(); }
-    void SetCaption(const QString& caption) { setText(caption); }
+    void SetCaption(const QString& caption);
 
     // Paints the label now, before returning, with its current caption.
     void Repaint() { repaint(); }

@@ -93,9 +93,16 @@ void WindowStartTest::captionAndApplicationName()
     QCOMPARE(QApplication::applicationName(), "MIDI Test");
     QCOMPARE(QApplication::applicationDisplayName(), "MIDI Test");
     QCOMPARE(window.form().windowIconText(), "MIDI Test");
-    QVERIFY(!window.form().windowIcon().isNull());
-    QCOMPARE(window.form().windowIcon().availableSizes(), QList<QSize>{QSize(16, 16)});
     QVERIFY(QApplication::windowIcon().availableSizes().contains(QSize(32, 32)));
+    // The caption shows the window's own 16 by 16 image; taskbars and high-resolution screens
+    // get the program icon's larger images, the largest ones as sharp enlargements.
+    const QIcon icon = window.form().windowIcon();
+    QCOMPARE(icon.availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}}));
+    const auto image = [&icon](int size) { return icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32); };
+    const auto file = [](const QString& name) { return QImage(name).convertToFormat(QImage::Format_ARGB32); };
+    QCOMPARE(image(16), file(":/MAINICON/16.xpm"));
+    QCOMPARE(image(32), file(":/MAINICON/32.xpm"));
+    QCOMPARE(image(64), file(":/MAINICON/32.xpm").scaled(64, 64));
 }
 
 void WindowStartTest::windowIsFixedAndHasNoMaximiseBox()

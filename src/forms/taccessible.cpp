@@ -1,0 +1,165 @@
+#include "taccessible.h"
+
+#include "tbutton.h"
+#include "tedit.h"
+#include "tgroupbox.h"
+#include "tmemo.h"
+#include "trichedit.h"
+
+#include <QAccessibleWidget>
+#include <QFontMetrics>
+#include <QLabel>
+
+namespace {
+
+bool isNamedControl(const QWidget* widget)
+{
+    return qobject_cast<const TButton*>(widget) || qobject_cast<const TGroupBox*>(widget)
+           || qobject_cast<const TEdit*>(widget) || qobject_cast<const TMemo*>(widget)
+           || qobject_cast<const TRichEdit*>(widget);
+}
+
+QString captionOf(const QWidget* control)
+{
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+        return button->text();
+    if (const auto* box = qobject_cast<const QGroupBox*>(control))
+        return box->title();
+    if (const auto* box = qobject_cast<const QGroupBox*>(control->parentWidget()))
+        return box->title();
+    return {};
+}
+
+// The caption, else the hint, else (a window's only view, say) the window's caption.
+void nameControl(QWidget* control)
+{
+    QString name = SpokenCaption(captionOf(control));
+    if (name.isEmpty())
+        name = control->toolTip().simplified();
+    if (name.isEmpty())
+        name = control->window()->windowTitle().simplified();
+    if (name != control->accessibleName())
+        control->setAccessibleName(name);
+}
+
+// A label seen as the window's status line: its caption is its name and its read-only text.
+class StatusLineAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit StatusLineAccessible(QLabel* label) : QAccessibleWidget(label, QAccessible::StatusBar) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return caption();
+        return QAccessibleWidget::text(kind);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.readOnly = true;
+        return state;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // Nothing in it can be selected and it has no caret.
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    void scrollToSubstring(int, int) override {}
+
+    QString text(int startOffset, int endOffset) const override
+    {
+        return caption().mid(startOffset, endOffset - startOffset);
+    }
+
+    int characterCount() const override { return static_cast<int>(caption().size()); }
+
+    // The caption is drawn on one line from the top left corner of the label's contents.
+    QRect characterRect(int offset) const override
+    {
+        const QString text = caption();
+        if (offset < 0 || offset >= text.size())
+            return {};
+        const QFontMetrics metrics = widget()->fontMetrics();
+        const QRect contents = widget()->contentsRect();
+        const QPoint topLeft(contents.left() + metrics.horizontalAdvance(text.left(offset)), contents.top());
+        return {widget()->mapToGlobal(topLeft), QSize(metrics.horizontalAdvance(text.at(offset)), metrics.height())};
+    }
+
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        for (int offset = 0; offset < characterCount(); ++offset) {
+            if (characterRect(offset).contains(point))
+                return offset;
+        }
+        return -1;
+    }
+
+    QString attributes(int, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+
+private:
+    QString caption() const { return static_cast<const QLabel*>(widget())->text(); }
+};
+
+QAccessibleInterface* interfaceFor(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("TForm"))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    if (className == QLatin1String("TLabel"))
+        return new StatusLineAccessible(static_cast<QLabel*>(object));
+    return nullptr;
+}
+
+}  // namespace
+
+QString SpokenCaption(const QString& caption)
+{
+    QString spoken;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size())
+            ++i;
+        spoken += caption[i];
+    }
+    return spoken.simplified();
+}
+
+void NameForAssistiveTechnology(QWidget* control)
+{
+    if (isNamedControl(control))
+        nameControl(control);
+    for (QWidget* inside : control->findChildren<QWidget*>()) {
+        if (isNamedControl(inside))
+            nameControl(inside);
+    }
+}
+
+void AnnounceCaptionChange(QWidget* label, const QString& before, const QString& after)
+{
+    if (!QAccessible::isActive() || before == after)
+        return;
+    QAccessibleTextRemoveEvent removed(label, 0, before);
+    QAccessible::updateAccessibility(&removed);
+    QAccessibleTextInsertEvent inserted(label, 0, after);
+    QAccessible::updateAccessibility(&inserted);
+}
+
+void InstallAccessibleInterfaces()
+{
+    QAccessible::installFactory(interfaceFor);
+}

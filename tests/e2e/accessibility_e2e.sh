@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The program as a screen reader meets it: on its own X server, with a D-Bus session and
+# at-spi2-core's accessibility bus, the tree is read through pyatspi (names, roles,
+# descriptions, states), a byte field gets real keys, "Send to MIDI" is pressed through its
+# action and the status line's change events are heard. What a listener hears of each control
+# is left in the output folder as heard.txt, with a screenshot.
+#   accessibility_e2e.sh <program> <output folder>
+set -euo pipefail
+program=$1
+out=$2
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$out"
+mkdir -p "$out"
+source "$here/private_desktop.sh"
+
+start_x
+start_window_manager
+start_audio
+start_accessibility_bus
+
+"$program" >"$out/program.log" 2>&1 &
+app_pid=$!
+server_pids+=("$app_pid")
+/usr/bin/python3 "$here/screenreader.py" listen "$out" | tee "$out/checks.txt"
+import -window root "$out/after-send-and-help.png"
+
+# Closed from the window manager with the help window open, the program ends cleanly.
+window=$(xdotool search --onlyvisible --name '^Quorvane MIDI Test$' | head -1)
+timeout 10 xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
+for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+status=0
+wait "$app_pid" || status=$?
+forget "$app_pid"
+echo "exit code $status"
+[ "$status" -eq 0 ] || fail "exit code $status"

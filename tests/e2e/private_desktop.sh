@@ -1,0 +1,113 @@
+# A private desktop for an end-to-end test, sourced by the test script: an X server or a
+# Wayland compositor, a window manager, an audio server with a null sink to record, and a D-Bus
+# session with its accessibility bus. Every server runs under the test's own folder, is tracked
+# by its pid and is stopped by that pid when the script exits, whether it passed or not.
+#   source private_desktop.sh; start_x; start_window_manager; start_audio; ...
+
+work=$(mktemp -d /tmp/miditest-e2e.XXXXXX)   # short, for the socket paths
+export HOME="$work" XDG_RUNTIME_DIR="$work"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY DISPLAY DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
+server_pids=()
+
+stop_servers() {
+    local i
+    for ((i = ${#server_pids[@]} - 1; i >= 0; i--)); do
+        kill "${server_pids[i]}" 2>/dev/null || true
+    done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap stop_servers EXIT
+
+# Takes a pid off the list once its process has been waited for: the number may be reused.
+forget() {
+    local kept=() pid
+    for pid in "${server_pids[@]}"; do [ "$pid" = "$1" ] || kept+=("$pid"); done
+    server_pids=("${kept[@]}")
+}
+
+fail() { echo "FAILED: $*" >&2; exit 1; }
+# Waits up to about ten seconds for a command to succeed.
+wait_for() { local _; for _ in $(seq 200); do "$@" >/dev/null 2>&1 && return 0; sleep 0.05; done; return 1; }
+
+# An X server with one 1024 x 768 screen; extra arguments go to Xvfb (-dpi 192, say).
+start_x() {
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp "$@" 3>"$work/display" 2>/dev/null &
+    server_pids+=($!)
+    wait_for test -s "$work/display" || fail "Xvfb did not start"
+    export DISPLAY=":$(cat "$work/display")"
+}
+
+# openbox runs its start-up command once it is ready: a window mapped before may never be shown.
+start_window_manager() {
+    openbox --sm-disable --startup "touch $work/openbox-ready" >/dev/null 2>&1 &
+    server_pids+=($!)
+    wait_for test -e "$work/openbox-ready" || fail "openbox did not start"
+}
+
+# weston's headless backend drawing in memory, with XWayland for X clients; screenshots are
+# taken through its debug protocol.
+start_wayland() {
+    weston --backend=headless-backend.so --use-pixman --width=1024 --height=768 --xwayland \
+        --socket=wayland-e2e --idle-time=0 --debug --log="$work/weston.log" >/dev/null 2>&1 &
+    server_pids+=($!)
+    wait_for grep -q 'xserver listening on display' "$work/weston.log" || fail "weston did not start"
+    export WAYLAND_DISPLAY=wayland-e2e
+    DISPLAY=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log")
+    export DISPLAY
+}
+# XWayland starts with its first client; weston stops it on exit, and so does this test.
+track_xwayland() {
+    local pid
+    pid=$(sed -n 's/.*Spawned Xwayland server, pid \([0-9]*\).*/\1/p' "$work/weston.log" | tail -1)
+    [ -n "$pid" ] && server_pids+=("$pid")
+}
+
+# PulseAudio with a null sink "rec" whose monitor the test records.
+start_audio() {
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
+        --load="module-native-protocol-unix auth-anonymous=1 socket=$work/pulse.sock" \
+        --load="module-null-sink sink_name=rec norewinds=1" >"$work/pulseaudio.log" 2>&1 &
+    server_pids+=($!)
+    export PULSE_SERVER="unix:$work/pulse.sock"
+    wait_for pactl info || fail "pulseaudio did not start"
+}
+# Records the sink into a raw file (32-bit float, mono, 44.1 kHz) until stop_recording.
+record() {
+    parec -d rec.monitor --latency-msec=20 --format=float32le --rate=44100 --channels=1 --raw "$1" &
+    recorder_pid=$!
+    sleep 0.3
+}
+stop_recording() { kill "$recorder_pid"; wait "$recorder_pid" 2>/dev/null || true; }
+
+has_owner() {
+    dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus / \
+        org.freedesktop.DBus.NameHasOwner "string:$1" | grep -q true
+}
+# The pid of the process that owns a name on a bus; the bus daemon answers for itself too.
+owner_pid() {
+    dbus-send --bus="$1" --print-reply=literal --dest=org.freedesktop.DBus / \
+        org.freedesktop.DBus.GetConnectionUnixProcessID "string:$2" | awk '{print $2}'
+}
+
+# A D-Bus session with at-spi2-core's accessibility bus and registry, as a desktop runs them
+# for a screen reader: the launcher announces accessibility as on, and Qt programs then talk
+# to the bus by themselves.
+start_accessibility_bus() {
+    dbus-daemon --session --nofork --print-address=3 3>"$work/session-bus" 2>"$work/session-bus.log" &
+    server_pids+=($!)
+    wait_for test -s "$work/session-bus" || fail "the D-Bus session did not start"
+    DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/session-bus")
+    export DBUS_SESSION_BUS_ADDRESS
+    /usr/libexec/at-spi-bus-launcher --launch-immediately --a11y=1 >"$work/at-spi.log" 2>&1 &
+    server_pids+=($!)
+    # Asked before the launcher owns its name, the session bus would start a second one.
+    wait_for has_owner org.a11y.Bus || fail "the accessibility bus did not start"
+    local bus
+    bus=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress | tr -d ' ')
+    server_pids+=("$(owner_pid "$bus" org.freedesktop.DBus)")
+    # The registry is started by the accessibility bus on first use, outside the launcher.
+    dbus-send --bus="$bus" --print-reply --dest=org.a11y.atspi.Registry /org/a11y/atspi/registry \
+        org.freedesktop.DBus.Peer.Ping >/dev/null || fail "the accessibility registry did not start"
+    server_pids+=("$(owner_pid "$bus" org.a11y.atspi.Registry)")
+}

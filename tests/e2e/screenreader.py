@@ -1,0 +1,213 @@
+#!/usr/bin/python3
+"""MIDI Test through the accessibility bus, read as a screen reader reads it (pyatspi).
+
+  screenreader.py listen OUT   checks the name, role, description and states of every control
+                               of the main window and writes what a listener hears to
+                               OUT/heard.txt; types into a byte field with real keys; presses
+                               "Send to MIDI" through its action and hears the status line's
+                               change events; opens the help through its action and reads it
+  screenreader.py press NAME   presses the main window's button NAME through its action and
+                               prints the status line's new text
+  screenreader.py wait         waits for the main window to show
+Exits non-zero when a check fails.
+"""
+
+import subprocess
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+APPLICATION = "MIDI Test"
+CAPTION = "Quorvane MIDI Test"
+HELP_CAPTION = "Quorvane MIDI test help"
+HELP_BEGINS = "Example: to select the instrument Electric Grand piano (program 02) on channel 1"
+PENDING = "??????"
+
+# Every control of the main window: role, name, description and states it must have.
+CONTROLS = [
+    ("text", "errors list", "errors list", {"editable", "multi line", "focusable"}),
+    ("status bar", None, "last error", {"read only", "showing"}),
+    ("panel", "byte 00 hex", "midi command part 00", {"showing"}),
+    ("text", "byte 00 hex", "midi command", {"editable", "focusable", "focused"}),
+    ("panel", "byte 01 hex", "midi command part 01", {"showing"}),
+    ("text", "byte 01 hex", "midi parameter 1", {"editable", "focusable"}),
+    ("panel", "byte 02 hex", "midi command part 02", {"showing"}),
+    ("text", "byte 02 hex", "midi parameter 2", {"editable", "focusable"}),
+    ("text", "hexa number here", "hexa number here", {"editable", "focusable"}),
+    ("text", "decimal number here", "decimal number here", {"editable", "focusable"}),
+    ("push button", "Send to MIDI", "send command to midi", {"enabled", "focusable"}),
+    ("push button", "Reset", "reset midi mapper", {"enabled", "focusable"}),
+    ("push button", "On 01", "on note on midi chanel 01 (play)", {"enabled", "focusable"}),
+    ("push button", "Off 01", "off note on midi chanel 01 (stop)", {"enabled", "focusable"}),
+    ("push button", "Help", "", {"enabled", "focusable"}),
+]
+# Parts that Qt builds inside a control (a memo's viewport and scroll bars): no controls.
+PARTS = {"filler", "scroll bar"}
+
+failures = []
+
+
+def check(what, ok):
+    print(("ok: " if ok else "FAILED: ") + what, flush=True)
+    if not ok:
+        failures.append(what)
+
+
+def states_of(accessible):
+    return {pyatspi.stateToString(state) for state in accessible.getState().getStates()}
+
+
+def window_named(caption, seconds=30):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in (desktop.getChildAtIndex(i) for i in range(desktop.childCount)):
+            if app is None or app.name != APPLICATION:
+                continue
+            for window in (app.getChildAtIndex(i) for i in range(app.childCount)):
+                if window is not None and window.name == caption and "showing" in states_of(window):
+                    return window
+        time.sleep(0.2)
+    sys.exit(f"FAILED: no window {caption!r} of {APPLICATION!r} on the accessibility bus")
+
+
+def main_window():
+    return window_named(CAPTION)
+
+
+def controls_of(accessible):
+    for child in (accessible.getChildAtIndex(i) for i in range(accessible.childCount)):
+        if child.getRoleName() in PARTS:
+            continue
+        yield child
+        yield from controls_of(child)
+
+
+def find(window, role, name):
+    for control in controls_of(window):
+        if control.getRoleName() == role and control.name == name:
+            return control
+    return None
+
+
+def wait_until(condition, seconds=10):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.1)
+    return False
+
+
+def press_and_hear(window, button_name, seconds=10):
+    """Presses the button through its action; answers the status line's events until its new
+    report (name changes, inserted texts) and its name then."""
+    button = find(window, "push button", button_name)
+    if button is None:
+        sys.exit(f"FAILED: no button {button_name!r}")
+    action = button.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    check(f"{button_name!r} offers the action Press", "Press" in names)
+    heard = {"name changes": 0, "inserted": []}
+
+    def on_event(event):
+        if event.source.getRoleName() != "status bar":
+            return
+        if event.type.startswith("object:property-change:accessible-name"):
+            heard["name changes"] += 1
+        elif event.type.startswith("object:text-changed:insert"):
+            heard["inserted"].append(event.any_data)
+            if event.any_data != PENDING:
+                pyatspi.Registry.stop()
+
+    def press():
+        check(f"{button_name!r} pressed through its action", action.doAction(names.index("Press")))
+        return False
+
+    events = ["object:property-change:accessible-name", "object:text-changed:insert"]
+    pyatspi.Registry.registerEventListener(on_event, *events)
+    # The program learns of a new listener through the registry: give it a moment.
+    GLib.timeout_add(500, press)
+    GLib.timeout_add(seconds * 1000, pyatspi.Registry.stop)
+    pyatspi.Registry.start()
+    pyatspi.Registry.deregisterEventListener(on_event, *events)
+    status = next(c for c in controls_of(window) if c.getRoleName() == "status bar")
+    return heard, status.name
+
+
+def listen(out):
+    window = main_window()
+    check("the window is a frame named by its caption", window.getRoleName() == "frame")
+    check("the window is active", "active" in states_of(window))
+
+    found = list(controls_of(window))
+    with open(f"{out}/heard.txt", "w") as heard:
+        for control in found:
+            line = f"{control.getRoleName()}: {control.name!r}, {control.description!r}"
+            print(line, file=heard)
+    check(f"{len(CONTROLS)} controls, found {len(found)}", len(found) == len(CONTROLS))
+    check("every control has a name", all(control.name for control in found))
+    for role, name, description, states in CONTROLS:
+        match = [c for c in found if c.getRoleName() == role and (name is None or c.name == name)]
+        if len(match) != 1:
+            check(f"one {role} {name!r}", False)
+            continue
+        control = match[0]
+        check(f"{role} {control.name!r} described as {description!r}", control.description == description)
+        missing = states - states_of(control)
+        check(f"{role} {control.name!r} is {', '.join(sorted(states))}", not missing)
+
+    # Real keys into the focused byte field: it commits on Enter and shows the byte as hex.
+    field = find(window, "text", "byte 00 hex")
+    subprocess.run(["xdotool", "type", "--delay", "60", "c1"], check=True)
+    subprocess.run(["xdotool", "key", "Return"], check=True)
+    text = field.queryText()
+    check("typed c1 + Enter reads 0C1", wait_until(lambda: text.getText(0, -1) == "0C1"))
+    subprocess.run(["xdotool", "key", "Tab"], check=True)
+    check("Tab moves the focus to byte 01",
+          wait_until(lambda: "focused" in states_of(find(window, "text", "byte 01 hex"))))
+
+    heard, report = press_and_hear(window, "Send to MIDI")
+    print(f"status line events: {heard['name changes']} name changes, inserted {heard['inserted']}")
+    check("the status line's name changes are sent", heard["name changes"] >= 2)
+    check("the pending marker, then the report, are inserted",
+          heard["inserted"] == [PENDING, report])
+    check(f"the report is 'O.K.' (heard {report!r})", report == "O.K.")
+
+    # The help window: a frame whose view reads as the formatted document; Help is dimmed.
+    help_button = find(window, "push button", "Help")
+    action = help_button.queryAction()
+    action.doAction([action.getName(i) for i in range(action.nActions)].index("Press"))
+    help_window = window_named(HELP_CAPTION, 10)
+    check("the help window is a frame", help_window.getRoleName() == "frame")
+    views = list(controls_of(help_window))
+    check("the help window holds one view, named", len(views) == 1 and views[0].name == HELP_CAPTION)
+    document = views[0].queryText().getText(0, -1) if views else ""
+    check("the view reads as the document", document.startswith(HELP_BEGINS) and "\\rtf" not in document)
+    check("Help is dimmed while the help window is open",
+          wait_until(lambda: "sensitive" not in states_of(help_button)))
+
+
+def press(name):
+    window = main_window()
+    heard, report = press_and_hear(window, name)
+    check(f"{name!r} reported {report!r}", heard["inserted"][-1:] == [report])
+    print(report)
+
+
+def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "listen":
+        listen(sys.argv[2])
+    elif len(sys.argv) == 3 and sys.argv[1] == "press":
+        press(sys.argv[2])
+    elif sys.argv[1:] == ["wait"]:
+        print(f"{main_window().name!r} is showing")
+    else:
+        sys.exit(__doc__)
+    if failures:
+        sys.exit(f"FAILED: {len(failures)} checks")
+
+
+main()

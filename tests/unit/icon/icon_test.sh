@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# The program's icon as the icon theme gets it: each size's image is that size, and the
+# scalable picture, rendered as desktops render it (librsvg), is exactly the 32 pixel image at
+# 32 pixels and exactly its enlargements at 64 and 128.
+#   icon_test.sh <scalable icon> <folder holding 16x16/miditest.png, 32x32/... >
+set -euo pipefail
+svg=$1
+sizes=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+check() { local what=$1; shift; if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi; }
+
+for size in 16 32 48 64 128; do
+    png="$sizes/${size}x${size}/miditest.png"
+    check "the ${size} pixel image is ${size} x ${size}" [ "$(identify -format '%w x %h' "$png")" = "$size x $size" ]
+done
+for size in 32 64 128; do
+    rsvg-convert -w "$size" -h "$size" -o "$work/$size.png" "$svg"
+    differing=$(compare -metric AE "$work/$size.png" "$sizes/${size}x${size}/miditest.png" null: 2>&1 || true)
+    check "the scalable picture at $size pixels is the $size pixel image ($differing pixels differ)" [ "$differing" = 0 ]
+done
+[ "$failures" -eq 0 ]
