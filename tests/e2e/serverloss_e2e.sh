@@ -11,16 +11,14 @@ program=$2
 probe=$3
 out=$4
 here=$(dirname "$0")
-. "$here/desktop.sh"
+. "$here/private_desktop.sh"
 . "$here/../audio/servers.sh"
 rm -rf "$out"
 mkdir -p "$out"
-work=$(mktemp -d /tmp/miditest-loss.XXXXXX)   # short, for the servers' socket paths
 cleanup() {
     [ -z "${app_pid:-}" ] || { kill "$app_pid" 2>/dev/null || true; wait "$app_pid" 2>/dev/null || true; }
     audio_end
-    desktop_end
-    rm -rf "$work"
+    stop_servers
 }
 trap cleanup EXIT
 
@@ -34,8 +32,8 @@ check() {
 within() { awk -v v="$1" -v lo="$2" -v hi="$3" 'BEGIN {exit !(v >= lo && v <= hi)}'; }
 start_server() { "start_$backend"; }
 
-mkdir -p "$work/desktop"
-desktop_begin "$work/desktop"
+start_x
+start_window_manager
 audio_begin "$work/audio"
 start_server
 
