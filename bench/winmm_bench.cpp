@@ -2,6 +2,7 @@
 // mapper with each soundfont the system has.
 
 #include "mmsystem.h"
+#include "builtinsynthesizer.h"
 #include "offlinesink.h"
 #include "service.h"
 #include "soundfonts.h"
@@ -26,12 +27,12 @@ winmm::OfflineSink* offlineSink = nullptr;
 
 winmm::Environment offline(std::vector<std::filesystem::path> soundfonts)
 {
-    return {std::move(soundfonts),
-            [](winmm::SynthEngine& engine) {
-                auto sink = std::make_unique<winmm::OfflineSink>(engine);
-                offlineSink = sink.get();
-                return sink;
-            },
+    const auto openSink = [](winmm::SynthEngine& engine) {
+        auto sink = std::make_unique<winmm::OfflineSink>(engine);
+        offlineSink = sink.get();
+        return sink;
+    };
+    return {[soundfonts = std::move(soundfonts), openSink] { return winmm::BuiltinSynthesizer::load(soundfonts, openSink); },
             [] { return nullptr; }};
 }
 

@@ -6,6 +6,7 @@
 // whatever the recorder adds, so it bounds the playback latency from above.
 //   winmm_latency FILE RATE [SECONDS]    (SECONDS of playing for the underrun count, default 60)
 
+#include "builtinenvironment.h"
 #include "mmsystem.h"
 #include "service.h"
 
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <thread>
@@ -101,6 +103,7 @@ int main(int argc, char* argv[])
     const std::filesystem::path recording = argv[1];
     const double rate = std::atof(argv[2]);
     const std::chrono::seconds soak{argc > 3 ? std::atoi(argv[3]) : 60};
+    winmm::useEnvironment(winmm::systemWithBuiltinSynthesizer());
 
     HMIDIOUT h{};
     const auto start = Clock::now();

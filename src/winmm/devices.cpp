@@ -1,55 +1,72 @@
 #include "devices.h"
 
-#include "audiostreams.h"
 #include "router.h"
-#include "soundfonts.h"
-#include "synthoutput.h"
+#include "synthesizermodule.h"
+
+#include <utility>
 
 namespace winmm {
 
 Environment Environment::system()
 {
-    return {systemSoundfonts(), openSystemAudio, SequencerPort::open};
+    return {[] { return loadSynthesizerModule(synthesizerModulePath()); }, SequencerPort::open};
+}
+
+Devices::~Devices()
+{
+    if (preparation_.valid())
+        preparation_.wait();
+}
+
+Devices::Found Devices::find(const Environment& environment)
+{
+    Found found;
+    found.sequencer = environment.openSequencer();
+    found.synthesizer = environment.loadSynthesizer();
+    if (found.synthesizer != nullptr)
+        found.synthesizerOutput = found.synthesizer->open();
+    return found;
+}
+
+void Devices::prepare()
+{
+    if (!preparation_.valid() && synthesizer_ == nullptr && sequencer_ == nullptr)
+        preparation_ = std::async(std::launch::async, find, environment_);
+}
+
+void Devices::takePrepared()
+{
+    if (!preparation_.valid())
+        return;
+    Found found = preparation_.get();
+    synthesizer_ = std::move(found.synthesizer);
+    preparedOutput_ = std::move(found.synthesizerOutput);
+    sequencer_ = std::move(found.sequencer);
 }
 
 std::unique_ptr<MidiOutput> Devices::openMapper()
 {
-    auto sequencer = openSequencer();
+    takePrepared();
+    if (sequencer_ == nullptr)
+        sequencer_ = environment_.openSequencer();
     auto synthesizer = openSynthesizer();
-    if (synthesizer == nullptr && sequencer == nullptr)
+    if (synthesizer == nullptr && sequencer_ == nullptr)
         return nullptr;
-    return std::make_unique<MapperOutput>(std::move(synthesizer), std::move(sequencer));
+    return std::make_unique<MapperOutput>(std::move(synthesizer), sequencer_);
 }
 
 std::shared_ptr<MidiOutput> Devices::openSynthesizer()
 {
-    if (engine_ != nullptr && audio_.expired() && engine_->failed())
-        engine_.reset();  // every soundfont failed to load last time: look again
-    if (engine_ == nullptr)
-        engine_ = SynthEngine::load(environment_.soundfonts);
-    if (engine_ == nullptr)
-        return nullptr;
-    auto audio = audio_.lock();
-    if (audio == nullptr) {
-        audio = AudioOutput::open(*engine_, environment_.openAudio);
-        if (audio == nullptr)
-            return nullptr;
-        audio_ = audio;
-    }
-    return std::make_shared<SynthOutput>(*engine_, std::move(audio));
+    if (preparedOutput_ != nullptr)
+        return std::exchange(preparedOutput_, nullptr);
+    if (synthesizer_ == nullptr)
+        synthesizer_ = environment_.loadSynthesizer();
+    return synthesizer_ != nullptr ? synthesizer_->open() : nullptr;
 }
 
 std::uint64_t Devices::audioUnderruns()
 {
-    const auto audio = audio_.lock();
-    return audio != nullptr ? audio->underruns() : 0;
-}
-
-std::shared_ptr<SubscribableOutput> Devices::openSequencer()
-{
-    if (sequencer_ == nullptr)
-        sequencer_ = environment_.openSequencer();
-    return sequencer_;
+    return synthesizer_ != nullptr ? synthesizer_->audioUnderruns() : 0;
 }
 
 }  // namespace winmm

@@ -1,20 +1,30 @@
 #include "sequencerport.h"
 
-#include "librarylogs.h"
 #include "sequencerevent.h"
 
 #include <alsa/asoundlib.h>
+
+#include <mutex>
 
 namespace winmm {
 namespace {
 
 constexpr const char* clientName = "MIDI Test";
 
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA prints its diagnostics (no sequencer device, say) to stderr: keep them off the terminal.
+void quietAlsa()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { snd_lib_error_set_handler(ignoreAlsaError); });
+}
+
 }  // namespace
 
 std::unique_ptr<SequencerPort> SequencerPort::open()
 {
-    routeLibraryLogs();
+    quietAlsa();
     snd_seq_t* sequencer = nullptr;
     if (snd_seq_open(&sequencer, "default", SND_SEQ_OPEN_OUTPUT, 0) < 0)
         return nullptr;

@@ -1,5 +1,6 @@
 #pragma once
-// What the service offers besides the five calls, for tests and benchmarks only.
+// What the service offers besides the five calls: an early start for the program, and for
+// tests and benchmarks, devices of their own.
 
 #include "devices.h"
 #include "interceptor.h"
@@ -7,6 +8,10 @@
 #include <cstdint>
 
 namespace winmm {
+
+// Starts finding the mapper's devices on a thread of their own, so that the first
+// midiOutOpen finds them ready; the program's start calls it (startup.cpp).
+void prepareDevices();
 
 // Replaces where the mapper finds its devices (the system's, until a test says otherwise).
 // Only while no handle is open: returns false and changes nothing otherwise.

@@ -2,6 +2,8 @@
 // server that plays at another rate, heard through offline sinks that a test takes away.
 
 #include "audioanalysis.h"
+#include "builtinenvironment.h"
+#include "builtinsynthesizer.h"
 #include "mmsystem.h"
 #include "offlinesink.h"
 #include "service.h"
@@ -22,23 +24,24 @@ class AudioOutputTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        winmm::Environment environment{winmm::systemSoundfonts(),
-                                       [this](winmm::SynthEngine& engine) -> std::unique_ptr<winmm::AudioSink> {
-                                           ++opens;
-                                           if (!serverUp)
-                                               return nullptr;
-                                           auto sink = std::make_unique<winmm::OfflineSink>(engine, sinkRate);
-                                           sink_ = sink.get();
-                                           return sink;
-                                       },
-                                       [] { return nullptr; }};
+        const auto openSink = [this](winmm::SynthEngine& engine) -> std::unique_ptr<winmm::AudioSink> {
+            ++opens;
+            if (!serverUp)
+                return nullptr;
+            auto sink = std::make_unique<winmm::OfflineSink>(engine, sinkRate);
+            sink_ = sink.get();
+            return sink;
+        };
+        winmm::Environment environment{
+            [openSink] { return winmm::BuiltinSynthesizer::load(winmm::systemSoundfonts(), openSink); },
+            [] { return nullptr; }};
         ASSERT_TRUE(winmm::useEnvironment(std::move(environment)));
         ASSERT_EQ(midiOutOpen(&handle, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
     }
     void TearDown() override
     {
         midiOutClose(handle);
-        winmm::useEnvironment(winmm::Environment::system());
+        winmm::useEnvironment(winmm::systemWithBuiltinSynthesizer());
     }
 
     // The server quits: its sink stops playing, and no new one opens until it is back.

@@ -2,6 +2,9 @@
 // quietly, and without starting a sound server of its own (libjack would start a JACK server
 // when asked to connect to one that does not run).
 
+#include "audiostreams.h"
+#include "builtinenvironment.h"
+#include "builtinsynthesizer.h"
 #include "service.h"
 
 #include <gtest/gtest.h>
@@ -37,8 +40,8 @@ protected:
 
 TEST_F(NoDevice, OpenFailsWithNoDeviceAndLeavesTheHandleZero)
 {
-    winmm::Environment environment = winmm::Environment::system();
-    environment.soundfonts.clear();
+    winmm::Environment environment = winmm::systemWithBuiltinSynthesizer();
+    environment.loadSynthesizer = [] { return winmm::BuiltinSynthesizer::load({}, winmm::openSystemAudio); };
     ASSERT_TRUE(winmm::useEnvironment(environment));
 
     auto h = static_cast<HMIDIOUT>(5);
@@ -50,7 +53,7 @@ TEST_F(NoDevice, OpenFailsWithNoDeviceAndLeavesTheHandleZero)
 
 TEST_F(NoDevice, SoundfontWithoutAudioOutputIsNoDeviceQuietlyAndStartsNoServer)
 {
-    ASSERT_TRUE(winmm::useEnvironment(winmm::Environment::system()));
+    ASSERT_TRUE(winmm::useEnvironment(winmm::systemWithBuiltinSynthesizer()));
     HMIDIOUT h{};
     ::testing::internal::CaptureStderr();
     const MMRESULT result = midiOutOpen(&h, MIDI_MAPPER, 0, 0, CALLBACK_NULL);

@@ -1,16 +1,19 @@
 #include "offlineservice.h"
 
+#include "builtinenvironment.h"
+#include "builtinsynthesizer.h"
 #include "service.h"
 #include "soundfonts.h"
 
 void OfflineService::SetUp()
 {
     winmm::Environment environment{
-        winmm::systemSoundfonts(),
-        [this](winmm::SynthEngine& engine) {
-            auto sink = std::make_unique<winmm::OfflineSink>(engine);
-            sink_ = sink.get();
-            return sink;
+        [this] {
+            return winmm::BuiltinSynthesizer::load(winmm::systemSoundfonts(), [this](winmm::SynthEngine& engine) {
+                auto sink = std::make_unique<winmm::OfflineSink>(engine);
+                sink_ = sink.get();
+                return sink;
+            });
         },
         [] { return nullptr; },
     };
@@ -22,7 +25,7 @@ void OfflineService::TearDown()
 {
     for (HMIDIOUT h : opened_)
         midiOutClose(h);
-    winmm::useEnvironment(winmm::Environment::system());
+    winmm::useEnvironment(winmm::systemWithBuiltinSynthesizer());
 }
 
 HMIDIOUT OfflineService::open()

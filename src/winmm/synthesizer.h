@@ -1,0 +1,28 @@
+#pragma once
+// The built-in synthesizer as the mapper sees it: an output for each new handle, all playing
+// on one engine through one audio output. The synthesizer and the sound libraries it needs
+// live in a module of their own, loaded while the program starts (synthesizermodule.h).
+
+#include "midioutput.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace winmm {
+
+class Synthesizer {
+public:
+    virtual ~Synthesizer() = default;
+    // A new handle's output; null when the synthesizer cannot play (no soundfont loaded, no
+    // audio output opens).
+    virtual std::shared_ptr<MidiOutput> open() = 0;
+    // How often the audio output ran out of audio since it opened; 0 while none is open.
+    virtual std::uint64_t audioUnderruns() = 0;
+};
+
+// The module's one entry point, by this name: the synthesizer with the system's soundfonts
+// and sound servers, or null when no soundfont is there. The caller owns the result.
+using SynthesizerEntry = Synthesizer* (*)();
+inline constexpr const char* synthesizerEntryName = "miditest_synthesizer";
+
+}  // namespace winmm
