@@ -4,6 +4,8 @@
 
 #include <fluidsynth.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 
 namespace winmm {
@@ -17,6 +19,11 @@ namespace {
 constexpr int noteOnSlots = 256;
 constexpr int noteOffSlots = 32;
 int slotsForEveryVoice(int activeVoices) { return 2 * activeVoices + 8; }
+
+// As many voices as general MIDI sound modules have: a test console rarely sounds more at once,
+// and each voice costs about 11 KB (its state and its share of the event ring). Beyond them the
+// oldest voices give way.
+constexpr int polyphony = 64;
 
 // The share of the ring the engine fills before it lets the renderer catch up.
 constexpr int usableRingPercent = 75;
@@ -64,11 +71,14 @@ void SynthEngine::loadFirst(const std::vector<std::filesystem::path>& candidates
         fluid_settings_setnum(settings, "synth.sample-rate", sampleRate);
         // Every call into the synth, rendering included, is made under the engine's own lock.
         fluid_settings_setint(settings, "synth.threadsafe-api", 0);
+        fluid_settings_setint(settings, "synth.polyphony", polyphony);
         synth = new_fluid_synth(settings);
     }
     // Whole soundfonts in memory (no dynamic sample loading): no program waits for its samples.
     const auto loads = [synth](const auto& path) { return fluid_synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED; };
     const bool loaded = synth != nullptr && std::any_of(candidates.begin(), candidates.end(), loads);
+    // Reading a soundfont leaves megabytes of freed memory in this thread's heap: give it back.
+    malloc_trim(0);
 
     std::lock_guard lock(mutex_);
     if (loaded) {
