@@ -20,8 +20,19 @@ constexpr DWORD noteOn = 0x00643C90;   // channel 0, key 60, velocity 100
 constexpr DWORD noteOff = 0x00003C80;
 
 // Renders a period after this many note pairs, as the service does on its own when it paces
-// its events against the renderer (a ring of 12,288 usable slots, 288 reserved per pair).
-constexpr int pairsPerPeriod = 42;
+// its events against the renderer (three quarters of a ring of 64 slots per voice, 288
+// reserved per pair).
+constexpr int pairsPerPeriod = winmm::SynthEngine::polyphony * 64 * 3 / 4 / 288;
+
+// FluidSynth set up as the engine sets it up: its polyphony, and no lock of FluidSynth's own
+// (the engine calls it under its own lock).
+fluid_settings_t* engineSettings()
+{
+    fluid_settings_t* settings = new_fluid_settings();
+    fluid_settings_setint(settings, "synth.polyphony", winmm::SynthEngine::polyphony);
+    fluid_settings_setint(settings, "synth.threadsafe-api", 0);
+    return settings;
+}
 
 winmm::OfflineSink* offlineSink = nullptr;
 
@@ -39,7 +50,7 @@ winmm::Environment offline(std::vector<std::filesystem::path> soundfonts)
 // A note-on and its note-off straight into libfluidsynth, rendering as often as the service.
 void BM_DirectFluidSynthNotePair(benchmark::State& state)
 {
-    fluid_settings_t* settings = new_fluid_settings();
+    fluid_settings_t* settings = engineSettings();
     fluid_synth_t* synth = new_fluid_synth(settings);
     if (fluid_synth_sfload(synth, winmm::systemSoundfonts().front().c_str(), 1) == FLUID_FAILED) {
         state.SkipWithError("no soundfont");
@@ -85,7 +96,7 @@ BENCHMARK(BM_ShortMsgNotePair);
 // A controller change with no voice sounding: the service's own overhead per call.
 void BM_DirectFluidSynthController(benchmark::State& state)
 {
-    fluid_settings_t* settings = new_fluid_settings();
+    fluid_settings_t* settings = engineSettings();
     fluid_synth_t* synth = new_fluid_synth(settings);
     for (auto _ : state)
         fluid_synth_cc(synth, 0, 7, 100);

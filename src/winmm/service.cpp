@@ -37,20 +37,29 @@ Service& service()
 }
 
 // Runs call on the session of an open handle; MMSYSERR_INVALHANDLE for any other value.
+// Each thread keeps the session it used last: a program sends its messages on one handle, and
+// then needs no lookup under the service's lock per message. A kept session that has closed
+// since is looked up again (the value may belong to a new handle once the values wrap).
 template <typename Call>
 MMRESULT withSession(HMIDIOUT handle, Call call)
 {
-    std::shared_ptr<Session> session;
-    {
-        std::lock_guard lock(service().mutex);
-        session = service().handles.find(handle);
+    thread_local HMIDIOUT lastHandle{};
+    thread_local std::shared_ptr<Session> lastSession;
+    for (bool kept = handle == lastHandle && lastSession != nullptr;; kept = false) {
+        if (!kept) {
+            std::lock_guard lock(service().mutex);
+            lastSession = service().handles.find(handle);
+            lastHandle = handle;
+        }
+        if (lastSession == nullptr)
+            return MMSYSERR_INVALHANDLE;
+        Session& session = *lastSession;
+        std::lock_guard lock(session.mutex);
+        if (session.output != nullptr)
+            return call(session);
+        if (!kept)  // closed while this call waited for the session
+            return MMSYSERR_INVALHANDLE;
     }
-    if (session == nullptr)
-        return MMSYSERR_INVALHANDLE;
-    std::lock_guard lock(session->mutex);
-    if (session->output == nullptr)  // closed while this call waited for the session
-        return MMSYSERR_INVALHANDLE;
-    return call(*session);
 }
 
 // Runs a call; memory or threads running out become a result code, as for every failure.

@@ -11,19 +11,31 @@
 namespace winmm {
 namespace {
 
-// Ring slots an event may take. Measured with TimGM6mb: a note-on takes up to about 120 slots
-// (most when it releases an earlier note on the same key: the ring of 16,384 overflows after
-// 139 such note-ons); it is reserved at 256 so that the layered instruments of bigger soundfonts
-// stay covered. A note-off releases the voices of one note (FluidSynth releases a key's earlier
-// note when the key is struck again). Other channel messages may touch every sounding voice.
+// Ring slots a message may take, measured with TimGM6mb. A note-on takes up to about 120 slots
+// (most when it releases an earlier note on the same key); it is reserved at 256 so that the
+// layered instruments of bigger soundfonts stay covered. A note-off releases the voices of one
+// note (FluidSynth releases a key's earlier note when the key is struck again). Controllers,
+// pressure and pitch bend take nothing while no voice sounds and up to 4 slots per sounding
+// voice, balance and pan 8; resetting all controllers, or the whole synthesizer, takes about
+// 600 as soon as one voice sounds.
 constexpr int noteOnSlots = 256;
 constexpr int noteOffSlots = 32;
-int slotsForEveryVoice(int activeVoices) { return 2 * activeVoices + 8; }
+constexpr int resetSlots = 640;
 
-// As many voices as general MIDI sound modules have: a test console rarely sounds more at once,
-// and each voice costs about 11 KB (its state and its share of the event ring). Beyond them the
-// oldest voices give way.
-constexpr int polyphony = 64;
+int slotsFor(const ShortMessage& message, bool noteOn, bool noteOff, int activeVoices)
+{
+    if (noteOn)
+        return noteOnSlots;
+    if (noteOff)
+        return noteOffSlots;
+    if (activeVoices == 0)
+        return 0;
+    const bool controller = message.kind() == 0xB0;
+    if ((controller && message.bytes[1] == 121) || message.status() == 0xFF)
+        return resetSlots;
+    const bool panOrBalance = controller && (message.bytes[1] == 8 || message.bytes[1] == 10);
+    return (panOrBalance ? 8 : 4) * activeVoices + 8;
+}
 
 // The share of the ring the engine fills before it lets the renderer catch up.
 constexpr int usableRingPercent = 75;
@@ -71,7 +83,7 @@ void SynthEngine::loadFirst(const std::vector<std::filesystem::path>& candidates
         fluid_settings_setnum(settings, "synth.sample-rate", sampleRate);
         // Every call into the synth, rendering included, is made under the engine's own lock.
         fluid_settings_setint(settings, "synth.threadsafe-api", 0);
-        fluid_settings_setint(settings, "synth.polyphony", polyphony);
+        fluid_settings_setint(settings, "synth.polyphony", SynthEngine::polyphony);
         synth = new_fluid_synth(settings);
     }
     // Whole soundfonts in memory (no dynamic sample loading): no program waits for its samples.
@@ -143,17 +155,21 @@ void SynthEngine::followSinkRate()
     changeSampleRate(synth_, rate_);
 }
 
-MMRESULT SynthEngine::play(const ShortMessage& message)
+std::optional<MMRESULT> SynthEngine::play(const ShortMessage& message)
 {
     EngineLock lock(mutex_);
+    if (sink_ == nullptr || !sink_->playing())
+        return std::nullopt;
     if (!awaitLoaded(lock))
         return MIDIERR_NOTREADY;
     return dispatch(lock, message);
 }
 
-MMRESULT SynthEngine::releaseAll()
+std::optional<MMRESULT> SynthEngine::releaseAll()
 {
     EngineLock lock(mutex_);
+    if (sink_ == nullptr || !sink_->playing())
+        return std::nullopt;
     if (!awaitLoaded(lock))
         return MIDIERR_NOTREADY;
     for (int channel = 0; channel < channels; ++channel) {
@@ -174,9 +190,7 @@ MMRESULT SynthEngine::dispatch(EngineLock& lock, const ShortMessage& message)
     const int data2 = dataValue(message.bytes[2]);
     const bool noteOn = message.kind() == 0x90 && data2 > 0;
     const bool noteOff = message.kind() == 0x80 || (message.kind() == 0x90 && data2 == 0);
-    const int slots = noteOn    ? noteOnSlots
-                      : noteOff ? noteOffSlots
-                                : slotsForEveryVoice(fluid_synth_get_active_voice_count(synth_));
+    const int slots = slotsFor(message, noteOn, noteOff, fluid_synth_get_active_voice_count(synth_));
     if (!reserveQueue(lock, slots))
         return MIDIERR_NOTREADY;
 

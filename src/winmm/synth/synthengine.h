@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -28,6 +29,10 @@ class SynthEngine {
 public:
     // The rate the engine starts at; a sink that plays at another rate sets its own.
     static constexpr int sampleRate = 44100;
+    // As many voices as general MIDI sound modules have: a test console rarely sounds more at
+    // once, and each voice costs about 11 KB (its state and its share of the event ring).
+    // Beyond them the oldest voices give way.
+    static constexpr int polyphony = 64;
 
     // How attaching a sink treats what the synthesizer holds.
     enum class Start {
@@ -51,10 +56,11 @@ public:
     void attach(AudioSink* sink, Start start);
 
     // Data values above 0x7F are taken as 0x7F, the nearest the synthesizer accepts. Waits
-    // for the soundfont if it is still loading.
-    MMRESULT play(const ShortMessage& message);
-    // Sustain released and every note off on all 16 channels.
-    MMRESULT releaseAll();
+    // for the soundfont if it is still loading. Nothing when no sink is playing: the message
+    // is not taken.
+    std::optional<MMRESULT> play(const ShortMessage& message);
+    // Sustain released and every note off on all 16 channels; nothing when no sink is playing.
+    std::optional<MMRESULT> releaseAll();
     void setVolume(float left, float right);
 
     // Renders frames (a multiple of 64, FluidSynth's block) of stereo audio: queued events

@@ -20,16 +20,29 @@ public:
     // A message that no sink would play answers MIDIERR_NOTREADY and is not kept for later.
     MMRESULT send(const ShortMessage& message) override
     {
-        return audio_->ensurePlaying() ? engine_.play(message) : MIDIERR_NOTREADY;
+        return playing([&] { return engine_.play(message); });
     }
     MMRESULT setVolume(float left, float right) override
     {
         engine_.setVolume(left, right);
         return MMSYSERR_NOERROR;
     }
-    MMRESULT reset() override { return audio_->ensurePlaying() ? engine_.releaseAll() : MIDIERR_NOTREADY; }
+    MMRESULT reset() override
+    {
+        return playing([&] { return engine_.releaseAll(); });
+    }
 
 private:
+    // Runs a call on the engine; when its sink has stopped, once more after the audio output
+    // has reopened.
+    template <typename Call>
+    MMRESULT playing(Call call)
+    {
+        if (const auto result = call())
+            return *result;
+        return audio_->ensurePlaying() ? call().value_or(MIDIERR_NOTREADY) : MIDIERR_NOTREADY;
+    }
+
     SynthEngine& engine_;
     std::shared_ptr<AudioOutput> audio_;
 };

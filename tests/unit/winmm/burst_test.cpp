@@ -5,6 +5,7 @@
 #include "offlineservice.h"
 
 #include <fstream>
+#include <malloc.h>
 #include <string>
 
 #ifndef __has_feature
@@ -40,8 +41,8 @@ void sendBurst(HMIDIOUT handle, winmm::OfflineSink& sink)
         const DWORD key = 36 + i % 48;
         ASSERT_EQ(midiOutShortMsg(handle, 0x00640090 | channel | key << 8), MMSYSERR_NOERROR) << i;
         ASSERT_EQ(midiOutShortMsg(handle, 0x00000080 | channel | key << 8), MMSYSERR_NOERROR) << i;
-        if (i % 4096 == 0)
-            sink.take();
+        if (i % 256 == 0)
+            sink.take();  // the recording stays small: it is the test's memory, not the service's
     }
 }
 
@@ -49,6 +50,9 @@ void sendBurst(HMIDIOUT handle, winmm::OfflineSink& sink)
 // the second, measured one must then leave the resident memory where it was.
 TEST_F(Burst, HundredThousandMessagesThenResetLoseNothingAndKeepMemoryFlat)
 {
+    // A fixed threshold for mapping large blocks: glibc otherwise raises it when the test frees
+    // its recordings, and the heap then grows by the size of the next ones.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     sendBurst(handle, sink());
     midiOutReset(handle);
     listen(4.0);
@@ -71,6 +75,25 @@ TEST_F(Burst, HundredThousandMessagesThenResetLoseNothingAndKeepMemoryFlat)
     const auto tone = std::span(played).subspan(4410);
     EXPECT_GT(audio::rmsDbfs(tone), -60);
     EXPECT_NEAR(audio::fundamentalHz(tone, sampleRate), 138.59, 1.4);
+}
+
+// Controllers that touch every sounding voice, sent as fast as the calls return while a
+// chord of sixteen notes sounds: pan and balance, pitch bend, and resetting all controllers.
+TEST_F(Burst, ControllersOverASoundingChordAreAllTakenAndNoneDropped)
+{
+    const auto droppedBefore = winmm::droppedEventCount();
+    for (DWORD key = 40; key < 56; ++key)
+        ASSERT_EQ(midiOutShortMsg(handle, 0x007F0090 | key << 8), MMSYSERR_NOERROR);
+    for (DWORD i = 0; i < 2000; ++i) {
+        const DWORD value = i % 128;
+        for (DWORD message : {0x00000AB0 | value << 16, 0x000008B0 | value << 16, 0x000000E0 | value << 16,
+                              0x000079B0u}) {
+            ASSERT_EQ(midiOutShortMsg(handle, message), MMSYSERR_NOERROR) << i;
+        }
+        if (i % 256 == 0)
+            sink().take();
+    }
+    EXPECT_EQ(winmm::droppedEventCount(), droppedBefore) << "the synthesizer dropped events";
 }
 
 }  // namespace
