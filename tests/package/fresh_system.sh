@@ -156,11 +156,13 @@ check "no file of the package left (${left[*]:-none})" [ ${#left[@]} -eq 0 ]
 check "dpkg no longer lists the package" bash -c "! grep -q '^Package: $package\$' '$root/var/lib/dpkg/status'"
 find "$root" -xdev \( -path "$root/proc" -o -path "$root/dev" \) -prune -o -name "*$package*" -print \
     | sed "s|^$root||" >"$out/named-after-it.txt"
-check "no path named after it ($(paste -sd' ' "$out/named-after-it.txt"))" [ ! -s "$out/named-after-it.txt" ]
+named=$(paste -sd' ' "$out/named-after-it.txt")
+check "no path named after it (${named:-none})" [ -z "$named" ]
 # The package manager's own records and logs name every package it has handled.
 grep -rlF "$package" "$root/etc" "$root/usr" "$root/var" | sed "s|^$root||" \
     | grep -Ev '^/var/(lib/dpkg|lib/apt|cache/apt|log)/' >"$out/mentions-it.txt" || true
-check "no file mentions it ($(paste -sd' ' "$out/mentions-it.txt"))" [ ! -s "$out/mentions-it.txt" ]
+mentions=$(paste -sd' ' "$out/mentions-it.txt")
+check "no file mentions it (${mentions:-none})" [ -z "$mentions" ]
 
 log "took $(($(date +%s) - started)) s"
 [ "$failures" -eq 0 ] || fail "$failures checks"
