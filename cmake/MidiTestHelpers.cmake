@@ -38,10 +38,14 @@ function(miditest_add_qtest name)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
 endfunction()
 
-# miditest_add_fuzzer(NAME SOURCES src... LIBS lib... SECONDS n): a libFuzzer target,
-# run by ctest for a bounded time.
+# miditest_add_fuzzer(NAME SOURCES src... LIBS lib... DICTIONARY file SEEDS dir... SECONDS n
+#                     [OPTIONS libFuzzer-flag...]):
+# a libFuzzer target that starts from the seed folders and mutates with the dictionary. ctest
+# runs it for a bounded time; scripts/fuzz runs it for longer on every core. Both take its
+# arguments from fuzzers/NAME.args in the build folder (the program, then one argument a line)
+# and keep what the runs find in fuzz-corpus/NAME there for the next run.
 function(miditest_add_fuzzer name)
-  cmake_parse_arguments(ARG "" "SECONDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DICTIONARY;SECONDS" "SOURCES;LIBS;SEEDS;OPTIONS" ${ARGN})
   if(NOT MIDITEST_FUZZ)
     return()
   endif()
@@ -49,10 +53,11 @@ function(miditest_add_fuzzer name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
+  set(corpus ${CMAKE_BINARY_DIR}/fuzz-corpus/${name})
   file(MAKE_DIRECTORY ${corpus})
-  add_test(NAME ${name}
-    COMMAND ${name} -max_total_time=${ARG_SECONDS} -timeout=10 -rss_limit_mb=2048
-            -print_final_stats=1 ${corpus})
+  set(arguments -dict=${ARG_DICTIONARY} -timeout=10 -rss_limit_mb=2048 ${ARG_OPTIONS} ${corpus} ${ARG_SEEDS})
+  list(JOIN arguments "\n" lines)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzzers/${name}.args CONTENT "$<TARGET_FILE:${name}>\n${lines}\n")
+  add_test(NAME ${name} COMMAND ${name} -max_total_time=${ARG_SECONDS} -print_final_stats=1 ${arguments})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endfunction()

@@ -47,6 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (actual != referenceParse(text)) std::abort();
     if (actual) {
         if (numtext::hexEntry(numtext::hexDisplay(*actual, 3)) != *actual) std::abort();
+        // The decimal display reads back through the decimal entry, except for -2147483648,
+        // which only the hex form reaches and which the decimal entry rejects.
+        std::optional<std::int32_t> readBack;
+        try {
+            readBack = numtext::decimalEntry(numtext::decimalDisplay(*actual));
+        } catch (const numtext::ConversionError&) {
+        }
+        if (readBack != (*actual == INT32_MIN ? std::nullopt : actual)) std::abort();
     }
     return 0;
 }
