@@ -98,9 +98,33 @@ void TRichEdit::showFromTheTop()
     horizontalScrollBar()->setValue(0);
 }
 
-bool TRichEdit::WordWrap() const { return lineWrapMode() != QTextEdit::NoWrap; }
-
+// QTextEdit lays a new view's document out only once the view is shown at its size, and lays
+// the document out again at every change of wrap mode, at the width the view has then. A view
+// that is not shown yet has no width of its own, so it takes a new mode when it is shown:
+// until then, loading it and changing its mode lay nothing out.
 void TRichEdit::SetWordWrap(bool wordWrap)
 {
-    setLineWrapMode(wordWrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+    wordWrap_ = wordWrap;
+    if (isVisible()) applyWordWrap();
+}
+
+bool TRichEdit::applyWordWrap()
+{
+    const LineWrapMode mode = wordWrap_ ? QTextEdit::WidgetWidth : QTextEdit::NoWrap;
+    if (lineWrapMode() == mode) return false;
+    setLineWrapMode(mode);
+    return true;
+}
+
+void TRichEdit::resizeEvent(QResizeEvent* event)
+{
+    // A change of mode lays the document out at the new size already.
+    if (applyWordWrap()) return;
+    QTextEdit::resizeEvent(event);
+}
+
+void TRichEdit::showEvent(QShowEvent* event)
+{
+    applyWordWrap();
+    QTextEdit::showEvent(event);
 }

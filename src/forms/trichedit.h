@@ -46,14 +46,21 @@ public:
     void SetPlainText(bool plainText) { plainText_ = plainText; }
 
     // Lines wrap at the view's width when on; the content keeps its formatting.
-    bool WordWrap() const;
+    bool WordWrap() const { return wordWrap_; }
     void SetWordWrap(bool wordWrap);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // Gives QTextEdit the wrap mode asked for; answers whether it had another one.
+    bool applyWordWrap();
     void showPlainText(const QString& text);
     // The cursor at the start and the view scrolled to the top left.
     void showFromTheTop();
 
     QString linesSource_;
     bool plainText_ = true;
+    bool wordWrap_ = true;
 };

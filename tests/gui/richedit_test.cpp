@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 
 #include <string>
 
@@ -24,6 +25,8 @@ private slots:
     void loadThatFailsTwiceRaisesAndKeepsTheContent();
     void wordWrapKeepsTheFormatting();
     void storedLinesArePlacedAsPlainText();
+    void hiddenViewLaysOutNothingUntilShownAtItsSize_data();
+    void hiddenViewLaysOutNothingUntilShownAtItsSize();
 
 private:
     static TMemoryStream streamOf(const std::string& bytes, std::size_t position)
@@ -32,6 +35,14 @@ private:
         stream.Write(bytes.data(), bytes.size());
         stream.SetPosition(position);
         return stream;
+    }
+    // How many blocks of the view's document have been laid out.
+    static int laidOutBlocks(const TRichEdit& view)
+    {
+        int count = 0;
+        for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next())
+            count += block.layout()->lineCount() > 0;
+        return count;
     }
 };
 
@@ -153,6 +164,41 @@ void RichEditTest::storedLinesArePlacedAsPlainText()
     view.SetLinesSource(lines.fileName());
     QCOMPARE(view.LinesSource(), lines.fileName());
     QCOMPARE(view.Text(), " {\\rtf1 first}\r\nsecond\r\n");
+}
+
+void RichEditTest::hiddenViewLaysOutNothingUntilShownAtItsSize_data()
+{
+    QTest::addColumn<bool>("wordWrap");
+    QTest::addColumn<bool>("wrapped");
+    QTest::newRow("word wrap") << true << true;
+    QTest::newRow("no word wrap") << false << false;
+}
+
+// Loading a view and changing its wrap mode before it is shown lay nothing out: the document
+// is laid out once the view is shown, at the view's size and in the mode last asked for.
+void RichEditTest::hiddenViewLaysOutNothingUntilShownAtItsSize()
+{
+    QFETCH(bool, wordWrap);
+    QFETCH(bool, wrapped);
+    TRichEdit view;
+    view.resize(200, 100);
+    view.SetPlainText(false);
+    const std::string paragraph = "words " + std::string(100, 'w') + QByteArray(" words").repeated(40).toStdString();
+    TMemoryStream stream = streamOf("{\\rtf1 " + paragraph + "\\par second}", 0);
+    view.Lines.LoadFromStream(stream);
+    view.SetWordWrap(!wordWrap);
+    view.SetWordWrap(wordWrap);
+    QCOMPARE(laidOutBlocks(view), 0);
+
+    view.show();
+    QVERIFY(laidOutBlocks(view) > 0);
+    QCOMPARE(view.WordWrap(), wordWrap);
+    QCOMPARE(view.lineWrapMode(), wordWrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+    const QTextLayout& first = *view.document()->begin().layout();
+    QCOMPARE(first.lineCount() > 1, wrapped);
+    // Wrapped lines fit the view, the word longer than a line broken where it must be.
+    for (int i = 0; wrapped && i < first.lineCount(); ++i)
+        QVERIFY2(first.lineAt(i).naturalTextWidth() <= view.viewport()->width(), qPrintable(QString::number(i)));
 }
 
 QTEST_MAIN(RichEditTest)
