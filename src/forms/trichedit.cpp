@@ -9,9 +9,11 @@
 #include <QPalette>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -34,6 +36,16 @@ bool isText(const std::string& bytes)
     });
 }
 
+// Plain text as a document built from it gives it back: every line break (CR LF, CR or LF)
+// as CR LF, a no-break space as a blank.
+QString asDocumentText(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QChar::Nbsp, QLatin1Char(' '));
+    return text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+}
+
 }  // namespace
 
 TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent)
@@ -47,6 +59,8 @@ TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent)
     colours.setColor(QPalette::Base, Qt::white);
     setPalette(colours);
     SetWordWrap(false);
+    // Whatever changes the document replaces stored lines that it does not hold yet.
+    connect(this, &QTextEdit::textChanged, this, [this] { storedLines_.reset(); });
 }
 
 void TRichEdit::TLines::LoadFromStream(TMemoryStream& stream)
@@ -55,6 +69,7 @@ void TRichEdit::TLines::LoadFromStream(TMemoryStream& stream)
     if (!view_.PlainText()) {
         try {
             rtf::read(readText(stream), *view_.document());
+            view_.storedLines_.reset();  // also when the document was empty and stays so
             view_.showFromTheTop();
             return;
         } catch (const rtf::ReadError&) {
@@ -68,6 +83,7 @@ void TRichEdit::TLines::LoadFromStream(TMemoryStream& stream)
 
 QString TRichEdit::Text() const
 {
+    if (storedLines_) return asDocumentText(*storedLines_);
     return toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
 }
 
@@ -80,7 +96,21 @@ void TRichEdit::SetLinesSource(const QString& resourcePath)
                   qPrintable(file.errorString()));
         return;
     }
-    showPlainText(QString::fromLatin1(file.readAll()));
+    const QString lines = QString::fromLatin1(file.readAll());
+    if (isVisible()) {
+        showPlainText(lines);
+        return;
+    }
+    if (!document()->isEmpty()) clear();
+    storedLines_ = lines;
+}
+
+void TRichEdit::showStoredLines()
+{
+    if (!storedLines_) return;
+    const QString lines = std::move(*storedLines_);
+    storedLines_.reset();
+    showPlainText(lines);
 }
 
 void TRichEdit::showPlainText(const QString& text)
@@ -126,5 +156,6 @@ void TRichEdit::resizeEvent(QResizeEvent* event)
 void TRichEdit::showEvent(QShowEvent* event)
 {
     applyWordWrap();
+    showStoredLines();
     QTextEdit::showEvent(event);
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTextEdit>
 
+#include <optional>
+
 class TMemoryStream;
 
 class TRichEdit : public QTextEdit {
@@ -39,6 +41,9 @@ public:
     QString Text() const;
 
     QString LinesSource() const { return linesSource_; }
+    // The resource's text becomes the view's lines. A view that is not shown yet keeps them
+    // as text until it is shown: one loaded from a stream before then never builds them into
+    // a document.
     void SetLinesSource(const QString& resourcePath);
 
     // How the next load of Lines reads its bytes; changes nothing on screen.
@@ -57,10 +62,13 @@ private:
     // Gives QTextEdit the wrap mode asked for; answers whether it had another one.
     bool applyWordWrap();
     void showPlainText(const QString& text);
+    void showStoredLines();
     // The cursor at the start and the view scrolled to the top left.
     void showFromTheTop();
 
     QString linesSource_;
+    // The stored lines while the document does not hold them yet.
+    std::optional<QString> storedLines_;
     bool plainText_ = true;
     bool wordWrap_ = true;
 };

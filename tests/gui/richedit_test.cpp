@@ -24,7 +24,9 @@ private slots:
     void loadReadsFromThePositionToTheEndWithoutTheZero();
     void loadThatFailsTwiceRaisesAndKeepsTheContent();
     void wordWrapKeepsTheFormatting();
+    void storedLinesArePlacedAsPlainText_data();
     void storedLinesArePlacedAsPlainText();
+    void loadBeforeShowReplacesTheStoredLines();
     void hiddenViewLaysOutNothingUntilShownAtItsSize_data();
     void hiddenViewLaysOutNothingUntilShownAtItsSize();
 
@@ -154,16 +156,58 @@ void RichEditTest::wordWrapKeepsTheFormatting()
     QCOMPARE(view.Text(), "bold plain");
 }
 
+void RichEditTest::storedLinesArePlacedAsPlainText_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("line feeds") << QByteArray(" {\\rtf1 first}\nsecond\n") << " {\\rtf1 first}\r\nsecond\r\n";
+    QTest::newRow("cr lf") << QByteArray("one\r\ntwo") << "one\r\ntwo";
+    QTest::newRow("lone cr") << QByteArray("one\rtwo") << "one\r\ntwo";
+    QTest::newRow("no-break space and tab") << QByteArray("a\xA0" "b\tc") << "a b\tc";
+}
+
+// A view not shown yet keeps its stored lines as text: its text is what the document shows
+// once the view is shown, but no document is built from them before then.
 void RichEditTest::storedLinesArePlacedAsPlainText()
 {
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, text);
     QTemporaryFile lines;
     QVERIFY(lines.open());
-    lines.write(" {\\rtf1 first}\nsecond\n");
+    lines.write(stored);
     lines.close();
     TRichEdit view;
     view.SetLinesSource(lines.fileName());
     QCOMPARE(view.LinesSource(), lines.fileName());
-    QCOMPARE(view.Text(), " {\\rtf1 first}\r\nsecond\r\n");
+    QCOMPARE(view.Text(), text);
+    QVERIFY(view.document()->isEmpty());
+
+    view.show();
+    QVERIFY(!view.document()->isEmpty());
+    QCOMPARE(view.Text(), text);
+    QCOMPARE(view.toPlainText().replace('\n', "\r\n"), text);
+}
+
+void RichEditTest::loadBeforeShowReplacesTheStoredLines()
+{
+    QTemporaryFile lines;
+    QVERIFY(lines.open());
+    lines.write("stored\n");
+    lines.close();
+    TRichEdit loaded;
+    loaded.SetLinesSource(lines.fileName());
+    loaded.SetPlainText(false);
+    TMemoryStream empty = streamOf("{\\rtf1 }", 0);
+    loaded.Lines.LoadFromStream(empty);
+    QCOMPARE(loaded.Text(), "");
+    loaded.show();
+    QCOMPARE(loaded.Text(), "");
+
+    TRichEdit replaced;
+    replaced.SetLinesSource(lines.fileName());
+    replaced.setPlainText("set directly");
+    replaced.show();
+    QCOMPARE(replaced.Text(), "set directly");
 }
 
 void RichEditTest::hiddenViewLaysOutNothingUntilShownAtItsSize_data()
