@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QtGlobal>
 #include <QPalette>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -144,6 +145,18 @@ bool TRichEdit::applyWordWrap()
     if (lineWrapMode() == mode) return false;
     setLineWrapMode(mode);
     return true;
+}
+
+bool TRichEdit::event(QEvent* event)
+{
+    // The first size of a view whose document has never been laid out. Every paragraph takes at
+    // least one row of pixels, so a document with more paragraphs than the view has rows needs
+    // the vertical scroll bar: shown before the first layout, it spares laying the first page
+    // out once more, narrower, when it would appear. The layout then sets its true range.
+    if (event->type() == QEvent::Resize && document()->pageSize().isNull()
+        && document()->blockCount() > static_cast<QResizeEvent*>(event)->size().height())
+        verticalScrollBar()->setRange(0, document()->blockCount());
+    return QTextEdit::event(event);
 }
 
 void TRichEdit::resizeEvent(QResizeEvent* event)

@@ -55,6 +55,7 @@ public:
     void SetWordWrap(bool wordWrap);
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 

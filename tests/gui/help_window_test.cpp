@@ -5,6 +5,7 @@
 
 #include "helpu.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QImage>
 #include <QMessageBox>
@@ -143,8 +144,9 @@ void HelpWindowTest::documentIsLoadedWithoutSourceOrControlWords()
     QVERIFY(!HelpStream);
 }
 
-// The document is laid out only once the window is shown at its size, and it looks exactly as
-// when it is loaded into the shown view and wrapped there, each step laid out at once.
+// The document is laid out only once the window is shown at its size, in one pass, and it
+// looks exactly as when it is loaded into the shown view and wrapped there, each step laid out
+// at once.
 void HelpWindowTest::documentIsLaidOutOnceShownAndLooksAsWhenLoadedIntoTheShownView()
 {
     Application->CreateForm(::helpf);
@@ -156,10 +158,14 @@ void HelpWindowTest::documentIsLaidOutOnceShownAndLooksAsWhenLoadedIntoTheShownV
         blocksLoaded = view.document()->blockCount();
         blocksLaidOut = laidOutBlocks(view);
     });
+    int layoutPasses = 0;  // the layout announces each pass over the document with an update
+    connect(view.document()->documentLayout(), &QAbstractTextDocumentLayout::update, this,
+            [&] { ++layoutPasses; });
     help_->Show();
     QVERIFY(blocksLoaded > 100);
     QCOMPARE(blocksLaidOut, 0);
     QVERIFY(laidOutBlocks(view) > 0);
+    QCOMPARE(layoutPasses, 1);
 
     const QList<QImage> opened = firstAndLastPage(view);
     const int height = view.verticalScrollBar()->maximum();
