@@ -11,8 +11,8 @@ class TMemoryStream;
 
 class TRichEdit : public QTextEdit {
     Q_OBJECT
-    // The design stores the view's lines in a resource file; its text is placed in the
-    // view as plain text when the property is set.
+    // The design stores the view's lines in a resource file; its text becomes the view's
+    // plain text when the property is set.
     Q_PROPERTY(QString LinesSource READ LinesSource WRITE SetLinesSource)
     Q_PROPERTY(bool PlainText READ PlainText WRITE SetPlainText)
     Q_PROPERTY(bool WordWrap READ WordWrap WRITE SetWordWrap)
