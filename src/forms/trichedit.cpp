@@ -7,11 +7,14 @@
 #include <QFile>
 #include <QtGlobal>
 #include <QPalette>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -34,6 +37,16 @@ bool isText(const std::string& bytes)
     });
 }
 
+// Plain text as a document built from it gives it back: every line break (CR LF, CR or LF)
+// as CR LF, a no-break space as a blank.
+QString asDocumentText(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QChar::Nbsp, QLatin1Char(' '));
+    return text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+}
+
 }  // namespace
 
 TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent)
@@ -47,6 +60,8 @@ TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent)
     colours.setColor(QPalette::Base, Qt::white);
     setPalette(colours);
     SetWordWrap(false);
+    // Whatever changes the document replaces stored lines that it does not hold yet.
+    connect(this, &QTextEdit::textChanged, this, [this] { storedLines_.reset(); });
 }
 
 void TRichEdit::TLines::LoadFromStream(TMemoryStream& stream)
@@ -55,6 +70,7 @@ void TRichEdit::TLines::LoadFromStream(TMemoryStream& stream)
     if (!view_.PlainText()) {
         try {
             rtf::read(readText(stream), *view_.document());
+            view_.storedLines_.reset();  // also when the document was empty and stays so
             view_.showFromTheTop();
             return;
         } catch (const rtf::ReadError&) {
@@ -68,6 +84,7 @@ void TRichEdit::TLines::LoadFromStream(TMemoryStream& stream)
 
 QString TRichEdit::Text() const
 {
+    if (storedLines_) return asDocumentText(*storedLines_);
     return toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
 }
 
@@ -80,7 +97,21 @@ void TRichEdit::SetLinesSource(const QString& resourcePath)
                   qPrintable(file.errorString()));
         return;
     }
-    showPlainText(QString::fromLatin1(file.readAll()));
+    const QString lines = QString::fromLatin1(file.readAll());
+    if (isVisible()) {
+        showPlainText(lines);
+        return;
+    }
+    if (!document()->isEmpty()) clear();
+    storedLines_ = lines;
+}
+
+void TRichEdit::showStoredLines()
+{
+    if (!storedLines_) return;
+    const QString lines = std::move(*storedLines_);
+    storedLines_.reset();
+    showPlainText(lines);
 }
 
 void TRichEdit::showPlainText(const QString& text)
@@ -98,9 +129,46 @@ void TRichEdit::showFromTheTop()
     horizontalScrollBar()->setValue(0);
 }
 
-bool TRichEdit::WordWrap() const { return lineWrapMode() != QTextEdit::NoWrap; }
-
+// QTextEdit lays a new view's document out only once the view is shown at its size, and lays
+// the document out again at every change of wrap mode, at the width the view has then. A view
+// that is not shown yet has no width of its own, so it takes a new mode when it is shown:
+// until then, loading it and changing its mode lay nothing out.
 void TRichEdit::SetWordWrap(bool wordWrap)
 {
-    setLineWrapMode(wordWrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+    wordWrap_ = wordWrap;
+    if (isVisible()) applyWordWrap();
+}
+
+bool TRichEdit::applyWordWrap()
+{
+    const LineWrapMode mode = wordWrap_ ? QTextEdit::WidgetWidth : QTextEdit::NoWrap;
+    if (lineWrapMode() == mode) return false;
+    setLineWrapMode(mode);
+    return true;
+}
+
+bool TRichEdit::event(QEvent* event)
+{
+    // The first size of a view whose document has never been laid out. Every paragraph takes at
+    // least one row of pixels, so a document with more paragraphs than the view has rows needs
+    // the vertical scroll bar: shown before the first layout, it spares laying the first page
+    // out once more, narrower, when it would appear. The layout then sets its true range.
+    if (event->type() == QEvent::Resize && document()->pageSize().isNull()
+        && document()->blockCount() > static_cast<QResizeEvent*>(event)->size().height())
+        verticalScrollBar()->setRange(0, document()->blockCount());
+    return QTextEdit::event(event);
+}
+
+void TRichEdit::resizeEvent(QResizeEvent* event)
+{
+    // A change of mode lays the document out at the new size already.
+    if (applyWordWrap()) return;
+    QTextEdit::resizeEvent(event);
+}
+
+void TRichEdit::showEvent(QShowEvent* event)
+{
+    applyWordWrap();
+    showStoredLines();
+    QTextEdit::showEvent(event);
 }

@@ -5,12 +5,14 @@
 #include <QString>
 #include <QTextEdit>
 
+#include <optional>
+
 class TMemoryStream;
 
 class TRichEdit : public QTextEdit {
     Q_OBJECT
-    // The design stores the view's lines in a resource file; its text is placed in the
-    // view as plain text when the property is set.
+    // The design stores the view's lines in a resource file; its text becomes the view's
+    // plain text when the property is set.
     Q_PROPERTY(QString LinesSource READ LinesSource WRITE SetLinesSource)
     Q_PROPERTY(bool PlainText READ PlainText WRITE SetPlainText)
     Q_PROPERTY(bool WordWrap READ WordWrap WRITE SetWordWrap)
@@ -39,6 +41,9 @@ public:
     QString Text() const;
 
     QString LinesSource() const { return linesSource_; }
+    // The resource's text becomes the view's lines. A view that is not shown yet keeps them
+    // as text until it is shown: one loaded from a stream before then never builds them into
+    // a document.
     void SetLinesSource(const QString& resourcePath);
 
     // How the next load of Lines reads its bytes; changes nothing on screen.
@@ -46,14 +51,25 @@ public:
     void SetPlainText(bool plainText) { plainText_ = plainText; }
 
     // Lines wrap at the view's width when on; the content keeps its formatting.
-    bool WordWrap() const;
+    bool WordWrap() const { return wordWrap_; }
     void SetWordWrap(bool wordWrap);
 
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // Gives QTextEdit the wrap mode asked for; answers whether it had another one.
+    bool applyWordWrap();
     void showPlainText(const QString& text);
+    void showStoredLines();
     // The cursor at the start and the view scrolled to the top left.
     void showFromTheTop();
 
     QString linesSource_;
+    // The stored lines while the document does not hold them yet.
+    std::optional<QString> storedLines_;
     bool plainText_ = true;
+    bool wordWrap_ = true;
 };

@@ -5,11 +5,15 @@
 
 #include "helpu.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QImage>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 
 class HelpWindowTest : public QObject {
@@ -31,6 +35,7 @@ private slots:
     void secondClickAndAcceleratorDoNothingWhileOpen();
     void closingEnablesHelpAndReopeningBuildsAFreshWindow();
     void documentIsLoadedWithoutSourceOrControlWords();
+    void documentIsLaidOutOnceShownAndLooksAsWhenLoadedIntoTheShownView();
     void textThatIsNoRtfShowsAsPlainTextWithoutItsFirstCharacter();
     void failedLoadIsReportedAndLeavesTheWindowOpen();
     void sourceOfTheBufferSizeFillsItToTheLastByte();
@@ -46,6 +51,24 @@ private:
         help_ = ::helpf;
         help_->red->setPlainText(source);
         help_->Show();
+    }
+    // The view's first and last page as drawn, scrolled back to the top afterwards.
+    static QList<QImage> firstAndLastPage(TRichEdit& view)
+    {
+        QScrollBar& scroll = *view.verticalScrollBar();
+        scroll.setValue(0);
+        const QImage first = view.grab().toImage();
+        scroll.setValue(scroll.maximum());
+        const QImage last = view.grab().toImage();
+        scroll.setValue(0);
+        return {first, last};
+    }
+    static int laidOutBlocks(const TRichEdit& view)
+    {
+        int count = 0;
+        for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next())
+            count += block.layout()->lineCount() > 0;
+        return count;
     }
     int helpWindowCount() const
     {
@@ -119,6 +142,46 @@ void HelpWindowTest::documentIsLoadedWithoutSourceOrControlWords()
     QVERIFY(help_->red->WordWrap());
     QVERIFY(!help_->red->PlainText());
     QVERIFY(!HelpStream);
+}
+
+// The document is laid out only once the window is shown at its size, in one pass, and it
+// looks exactly as when it is loaded into the shown view and wrapped there, each step laid out
+// at once.
+void HelpWindowTest::documentIsLaidOutOnceShownAndLooksAsWhenLoadedIntoTheShownView()
+{
+    Application->CreateForm(::helpf);
+    help_ = ::helpf;
+    TRichEdit& view = *help_->red;
+    int blocksLoaded = 0;
+    int blocksLaidOut = -1;
+    connect(help_, &TForm::OnShow, this, [&] {  // after the window's own show handler
+        blocksLoaded = view.document()->blockCount();
+        blocksLaidOut = laidOutBlocks(view);
+    });
+    int layoutPasses = 0;  // the layout announces each pass over the document with an update
+    connect(view.document()->documentLayout(), &QAbstractTextDocumentLayout::update, this,
+            [&] { ++layoutPasses; });
+    help_->Show();
+    QVERIFY(blocksLoaded > 100);
+    QCOMPARE(blocksLaidOut, 0);
+    QVERIFY(laidOutBlocks(view) > 0);
+    QCOMPARE(layoutPasses, 1);
+
+    const QList<QImage> opened = firstAndLastPage(view);
+    const int height = view.verticalScrollBar()->maximum();
+    QVERIFY(height > 0);
+    QVERIFY(opened[0] != opened[1]);
+
+    view.SetWordWrap(false);
+    TMemoryStream stream;
+    stream.Write(HelpSource.data() + 1, HelpSource.size() - 1);
+    stream.SetPosition(0);
+    view.Lines.LoadFromStream(stream);
+    view.SetWordWrap(true);
+    QCOMPARE(view.verticalScrollBar()->maximum(), height);
+    const QList<QImage> reloaded = firstAndLastPage(view);
+    QVERIFY(reloaded[0] == opened[0]);
+    QVERIFY(reloaded[1] == opened[1]);
 }
 
 void HelpWindowTest::textThatIsNoRtfShowsAsPlainTextWithoutItsFirstCharacter()

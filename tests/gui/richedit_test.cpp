@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 
 #include <string>
 
@@ -23,7 +24,11 @@ private slots:
     void loadReadsFromThePositionToTheEndWithoutTheZero();
     void loadThatFailsTwiceRaisesAndKeepsTheContent();
     void wordWrapKeepsTheFormatting();
+    void storedLinesArePlacedAsPlainText_data();
     void storedLinesArePlacedAsPlainText();
+    void loadBeforeShowReplacesTheStoredLines();
+    void hiddenViewLaysOutNothingUntilShownAtItsSize_data();
+    void hiddenViewLaysOutNothingUntilShownAtItsSize();
 
 private:
     static TMemoryStream streamOf(const std::string& bytes, std::size_t position)
@@ -32,6 +37,14 @@ private:
         stream.Write(bytes.data(), bytes.size());
         stream.SetPosition(position);
         return stream;
+    }
+    // How many blocks of the view's document have been laid out.
+    static int laidOutBlocks(const TRichEdit& view)
+    {
+        int count = 0;
+        for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next())
+            count += block.layout()->lineCount() > 0;
+        return count;
     }
 };
 
@@ -143,16 +156,93 @@ void RichEditTest::wordWrapKeepsTheFormatting()
     QCOMPARE(view.Text(), "bold plain");
 }
 
+void RichEditTest::storedLinesArePlacedAsPlainText_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("line feeds") << QByteArray(" {\\rtf1 first}\nsecond\n") << " {\\rtf1 first}\r\nsecond\r\n";
+    QTest::newRow("cr lf") << QByteArray("one\r\ntwo") << "one\r\ntwo";
+    QTest::newRow("lone cr") << QByteArray("one\rtwo") << "one\r\ntwo";
+    QTest::newRow("no-break space and tab") << QByteArray("a\xA0" "b\tc") << "a b\tc";
+}
+
+// A view not shown yet keeps its stored lines as text: its text is what the document shows
+// once the view is shown, but no document is built from them before then.
 void RichEditTest::storedLinesArePlacedAsPlainText()
 {
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, text);
     QTemporaryFile lines;
     QVERIFY(lines.open());
-    lines.write(" {\\rtf1 first}\nsecond\n");
+    lines.write(stored);
     lines.close();
     TRichEdit view;
     view.SetLinesSource(lines.fileName());
     QCOMPARE(view.LinesSource(), lines.fileName());
-    QCOMPARE(view.Text(), " {\\rtf1 first}\r\nsecond\r\n");
+    QCOMPARE(view.Text(), text);
+    QVERIFY(view.document()->isEmpty());
+
+    view.show();
+    QVERIFY(!view.document()->isEmpty());
+    QCOMPARE(view.Text(), text);
+    QCOMPARE(view.toPlainText().replace('\n', "\r\n"), text);
+}
+
+void RichEditTest::loadBeforeShowReplacesTheStoredLines()
+{
+    QTemporaryFile lines;
+    QVERIFY(lines.open());
+    lines.write("stored\n");
+    lines.close();
+    TRichEdit loaded;
+    loaded.SetLinesSource(lines.fileName());
+    loaded.SetPlainText(false);
+    TMemoryStream empty = streamOf("{\\rtf1 }", 0);
+    loaded.Lines.LoadFromStream(empty);
+    QCOMPARE(loaded.Text(), "");
+    loaded.show();
+    QCOMPARE(loaded.Text(), "");
+
+    TRichEdit replaced;
+    replaced.SetLinesSource(lines.fileName());
+    replaced.setPlainText("set directly");
+    replaced.show();
+    QCOMPARE(replaced.Text(), "set directly");
+}
+
+void RichEditTest::hiddenViewLaysOutNothingUntilShownAtItsSize_data()
+{
+    QTest::addColumn<bool>("wordWrap");
+    QTest::addColumn<bool>("wrapped");
+    QTest::newRow("word wrap") << true << true;
+    QTest::newRow("no word wrap") << false << false;
+}
+
+// Loading a view and changing its wrap mode before it is shown lay nothing out: the document
+// is laid out once the view is shown, at the view's size and in the mode last asked for.
+void RichEditTest::hiddenViewLaysOutNothingUntilShownAtItsSize()
+{
+    QFETCH(bool, wordWrap);
+    QFETCH(bool, wrapped);
+    TRichEdit view;
+    view.resize(200, 100);
+    view.SetPlainText(false);
+    const std::string paragraph = "words " + std::string(100, 'w') + QByteArray(" words").repeated(40).toStdString();
+    TMemoryStream stream = streamOf("{\\rtf1 " + paragraph + "\\par second}", 0);
+    view.Lines.LoadFromStream(stream);
+    view.SetWordWrap(!wordWrap);
+    view.SetWordWrap(wordWrap);
+    QCOMPARE(laidOutBlocks(view), 0);
+
+    view.show();
+    QVERIFY(laidOutBlocks(view) > 0);
+    QCOMPARE(view.WordWrap(), wordWrap);
+    QCOMPARE(view.lineWrapMode(), wordWrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+    const QTextLayout& first = *view.document()->begin().layout();
+    QCOMPARE(first.lineCount() > 1, wrapped);
+    // Wrapped lines fit the view, the word longer than a line broken where it must be.
+    for (int i = 0; wrapped && i < first.lineCount(); ++i)
+        QVERIFY2(first.lineAt(i).naturalTextWidth() <= view.viewport()->width(), qPrintable(QString::number(i)));
 }
 
 QTEST_MAIN(RichEditTest)
