@@ -6,7 +6,6 @@
 // whatever the recorder adds, so it bounds the playback latency from above.
 //   winmm_latency FILE RATE [SECONDS]    (SECONDS of playing for the underrun count, default 60)
 
-#include "builtinenvironment.h"
 #include "mmsystem.h"
 #include "service.h"
 
@@ -103,7 +102,6 @@ int main(int argc, char* argv[])
     const std::filesystem::path recording = argv[1];
     const double rate = std::atof(argv[2]);
     const std::chrono::seconds soak{argc > 3 ? std::atoi(argv[3]) : 60};
-    winmm::useEnvironment(winmm::systemWithBuiltinSynthesizer());
 
     HMIDIOUT h{};
     const auto start = Clock::now();

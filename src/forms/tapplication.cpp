@@ -66,18 +66,9 @@ QIcon iconOf(const std::vector<QImage>& images)
 
 }  // namespace
 
-FontConfigWarmUp TApplication::fontConfig_;
-
-int& TApplication::startingFontConfig(int& argc)
-{
-    fontConfig_.start();
-    return argc;
-}
-
 TApplication::TApplication(int& argc, char** argv)
-    : QApplication(startingFontConfig(argc), argv), hintStyle_(new THintStyle), iconImages_(mainIconImages())
+    : QApplication(argc, argv), hintStyle_(new THintStyle), iconImages_(mainIconImages())
 {
-    fontConfig_.finish();
     Application = this;
     setQuitOnLastWindowClosed(false);
     setStyle(hintStyle_);

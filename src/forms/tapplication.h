@@ -2,7 +2,6 @@
 // The application object: its title, the forms it owns (the first one created is the main
 // window), the message loop, application-wide hints and the standard error report.
 
-#include "fontconfigwarmup.h"
 #include "tform.h"
 
 #include <QApplication>
@@ -67,16 +66,12 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
-    // Starts loading the font configuration before the window system's connection is made.
-    static int& startingFontConfig(int& argc);
-
     void adoptForm(TForm* form);
     // A form shows its own icon in its caption; desktops that want a larger picture of it (a
     // taskbar, a high-resolution screen) get the larger images of the program's icon.
     void giveLargerIconImages(TForm* form) const;
     void destroyForms();
 
-    static FontConfigWarmUp fontConfig_;
     std::vector<QPointer<TForm>> forms_;
     QPointer<TForm> mainForm_;
     THintStyle* hintStyle_;  // owned by the application as its style

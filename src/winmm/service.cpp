@@ -24,7 +24,7 @@ struct Session {
 struct Service {
     std::mutex mutex;
     HandleTable<Session> handles;
-    std::unique_ptr<Devices> devices = std::make_unique<Devices>(Environment::system());
+    Devices devices{Environment::system()};
     std::atomic<CallInterceptor*> interceptor = nullptr;
 };
 
@@ -106,7 +106,7 @@ MMRESULT open(HMIDIOUT* handle, UINT deviceId, DWORD_PTR callback, DWORD_PTR ins
     std::lock_guard lock(service().mutex);
     auto session = std::make_shared<Session>();
     CallInterceptor* interceptor = service().interceptor.load();
-    session->output = interceptor != nullptr ? interceptor->openOutput() : service().devices->openMapper();
+    session->output = interceptor != nullptr ? interceptor->openOutput() : service().devices.openMapper();
     if (session->output == nullptr)
         return MIDIERR_NODEVICE;
     const HMIDIOUT opened = service().handles.add(std::move(session));
@@ -139,18 +139,12 @@ MMRESULT close(HMIDIOUT handle)
 
 }  // namespace
 
-void prepareDevices()
-{
-    std::lock_guard lock(service().mutex);
-    service().devices->prepare();
-}
-
 bool useEnvironment(Environment environment)
 {
     std::lock_guard lock(service().mutex);
     if (service().handles.size() != 0)
         return false;
-    service().devices = std::make_unique<Devices>(std::move(environment));
+    service().devices = Devices(std::move(environment));
     return true;
 }
 
@@ -162,7 +156,7 @@ void setInterceptor(CallInterceptor* interceptor)
 std::uint64_t audioUnderruns()
 {
     std::lock_guard lock(service().mutex);
-    return service().devices->audioUnderruns();
+    return service().devices.audioUnderruns();
 }
 
 }  // namespace winmm

@@ -1,6 +1,5 @@
 #pragma once
-// What the service offers besides the five calls: an early start for the program, and for
-// tests and benchmarks, devices of their own.
+// What the service offers besides the five calls, for tests and benchmarks only.
 
 #include "devices.h"
 #include "interceptor.h"
@@ -8,10 +7,6 @@
 #include <cstdint>
 
 namespace winmm {
-
-// Starts finding the mapper's devices on a thread of their own, so that the first
-// midiOutOpen finds them ready; the program's start calls it (startup.cpp).
-void prepareDevices();
 
 // Replaces where the mapper finds its devices (the system's, until a test says otherwise).
 // Only while no handle is open: returns false and changes nothing otherwise.

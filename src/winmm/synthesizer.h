@@ -1,7 +1,6 @@
 #pragma once
 // The built-in synthesizer as the mapper sees it: an output for each new handle, all playing
-// on one engine through one audio output. The synthesizer and the sound libraries it needs
-// live in a module of their own, loaded while the program starts (synthesizermodule.h).
+// on one engine through one audio output.
 
 #include "midioutput.h"
 
@@ -19,10 +18,5 @@ public:
     // How often the audio output ran out of audio since it opened; 0 while none is open.
     virtual std::uint64_t audioUnderruns() = 0;
 };
-
-// The module's one entry point, by this name: the synthesizer with the system's soundfonts
-// and sound servers, or null when no soundfont is there. The caller owns the result.
-using SynthesizerEntry = Synthesizer* (*)();
-inline constexpr const char* synthesizerEntryName = "miditest_synthesizer";
 
 }  // namespace winmm

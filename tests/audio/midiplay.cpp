@@ -4,9 +4,7 @@
 // A script runs to its end whatever the calls answer; the exit code is non-zero only for an
 // argument that is not a step.
 
-#include "builtinenvironment.h"
 #include "mmsystem.h"
-#include "service.h"
 
 #include <chrono>
 #include <cstdio>
@@ -73,7 +71,6 @@ bool run(const std::string& step)
 
 int main(int argc, char** argv)
 {
-    winmm::useEnvironment(winmm::systemWithBuiltinSynthesizer());
     for (int i = 1; i < argc; ++i) {
         if (!run(argv[i])) {
             std::fprintf(stderr, "midiplay: not a step: %s\n", argv[i]);

@@ -1,9 +1,6 @@
 // The tests inside the virtual machine run in steps, each with a filter; a step whose filter
 // selects no test fails rather than passing empty.
 
-#include "builtinenvironment.h"
-#include "service.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,7 +8,6 @@
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    winmm::useEnvironment(winmm::systemWithBuiltinSynthesizer());
     const int result = RUN_ALL_TESTS();
     if (::testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
         std::fprintf(stderr, "no test matches the filter\n");

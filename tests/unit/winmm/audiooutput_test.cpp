@@ -2,7 +2,6 @@
 // server that plays at another rate, heard through offline sinks that a test takes away.
 
 #include "audioanalysis.h"
-#include "builtinenvironment.h"
 #include "builtinsynthesizer.h"
 #include "mmsystem.h"
 #include "offlinesink.h"
@@ -41,7 +40,7 @@ protected:
     void TearDown() override
     {
         midiOutClose(handle);
-        winmm::useEnvironment(winmm::systemWithBuiltinSynthesizer());
+        winmm::useEnvironment(winmm::Environment::system());
     }
 
     // The server quits: its sink stops playing, and no new one opens until it is back.

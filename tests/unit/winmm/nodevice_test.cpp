@@ -3,7 +3,6 @@
 // when asked to connect to one that does not run).
 
 #include "audiostreams.h"
-#include "builtinenvironment.h"
 #include "builtinsynthesizer.h"
 #include "service.h"
 
@@ -40,7 +39,7 @@ protected:
 
 TEST_F(NoDevice, OpenFailsWithNoDeviceAndLeavesTheHandleZero)
 {
-    winmm::Environment environment = winmm::systemWithBuiltinSynthesizer();
+    winmm::Environment environment = winmm::Environment::system();
     environment.loadSynthesizer = [] { return winmm::BuiltinSynthesizer::load({}, winmm::openSystemAudio); };
     ASSERT_TRUE(winmm::useEnvironment(environment));
 
@@ -53,7 +52,7 @@ TEST_F(NoDevice, OpenFailsWithNoDeviceAndLeavesTheHandleZero)
 
 TEST_F(NoDevice, SoundfontWithoutAudioOutputIsNoDeviceQuietlyAndStartsNoServer)
 {
-    ASSERT_TRUE(winmm::useEnvironment(winmm::systemWithBuiltinSynthesizer()));
+    ASSERT_TRUE(winmm::useEnvironment(winmm::Environment::system()));
     HMIDIOUT h{};
     ::testing::internal::CaptureStderr();
     const MMRESULT result = midiOutOpen(&h, MIDI_MAPPER, 0, 0, CALLBACK_NULL);

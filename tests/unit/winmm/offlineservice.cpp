@@ -1,6 +1,5 @@
 #include "offlineservice.h"
 
-#include "builtinenvironment.h"
 #include "builtinsynthesizer.h"
 #include "service.h"
 #include "soundfonts.h"
@@ -25,7 +24,7 @@ void OfflineService::TearDown()
 {
     for (HMIDIOUT h : opened_)
         midiOutClose(h);
-    winmm::useEnvironment(winmm::systemWithBuiltinSynthesizer());
+    winmm::useEnvironment(winmm::Environment::system());
 }
 
 HMIDIOUT OfflineService::open()

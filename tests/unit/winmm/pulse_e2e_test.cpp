@@ -2,7 +2,6 @@
 // null sink of a daemon of the test's own, and parec records the sink's monitor.
 
 #include "audioanalysis.h"
-#include "builtinenvironment.h"
 #include "pulseserver.h"
 #include "service.h"
 
@@ -59,7 +58,7 @@ TEST(PulseEndToEnd, NoteOn01SoundsAtKey49ThroughTheAudioServerAndStops)
 {
     PulseServer server;
     ASSERT_TRUE(server.ready()) << "the test's PulseAudio daemon did not start";
-    ASSERT_TRUE(winmm::useEnvironment(winmm::systemWithBuiltinSynthesizer()));
+    ASSERT_TRUE(winmm::useEnvironment(winmm::Environment::system()));
 
     const auto recording = server.folder() / "monitor.raw";
     std::vector<float> samples;
@@ -99,7 +98,7 @@ TEST(PulseEndToEnd, ProcessEndsWithoutCloseAndNothingHangs)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            winmm::useEnvironment(winmm::systemWithBuiltinSynthesizer());
+            winmm::useEnvironment(winmm::Environment::system());
             HMIDIOUT h{};
             if (midiOutOpen(&h, MIDI_MAPPER, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR)
                 std::exit(2);
