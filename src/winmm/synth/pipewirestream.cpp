@@ -1,6 +1,7 @@
 // The synthesizer as a native PipeWire playback stream. PipeWire's PulseAudio service keeps
-// at least 16 ms between a client and the graph; a native stream asks the graph for a quantum
-// of one period and renders into it on PipeWire's real-time thread. The stream is only used
+// at least 16 ms between a client and the graph; a native stream asks the graph for a short
+// quantum and renders into it on PipeWire's real-time thread, at the graph's own rate
+// (no converter between the engine and the graph, one render per cycle). The stream is only used
 // where PipeWire has an audio sink (a PipeWire that serves only video leaves the audio to
 // PulseAudio), and it stops for good when the connection to PipeWire ends.
 
@@ -21,6 +22,11 @@ namespace winmm {
 namespace {
 
 constexpr const char* applicationName = "MIDI Test";
+// The latency the stream asks for, two periods: PipeWire makes it a quantum of 256 frames
+// (5.3 ms at 48 kHz). One period cuts the call-to-sound time (6 against 9 ms) but misses a
+// cycle about every 100 ms on a busy machine, whose scheduler wakes real-time threads that
+// late; two miss about one in 4 seconds.
+constexpr int quantumFrames = 2 * streamPeriodFrames;
 // A PipeWire that takes longer than this to answer or to start the stream is not used.
 constexpr std::int64_t setupTimeoutNs = 3'000'000'000;
 
@@ -59,7 +65,7 @@ public:
 
     bool open();
 
-    int sampleRate() const override { return SynthEngine::sampleRate; }
+    int sampleRate() const override { return sampleRate_; }
     bool playing() const override { return playing_; }
     std::uint64_t underruns() const override { return underruns_; }
     bool awaitRender(EngineLock& engineLock) override { return engine_.waitForRender(engineLock); }
@@ -76,6 +82,7 @@ private:
     static void onGlobal(void* self, std::uint32_t id, std::uint32_t permissions, const char* type,
                          std::uint32_t version, const spa_dict* properties);
     static void onStateChanged(void* self, pw_stream_state old, pw_stream_state state, const char* error);
+    static void onParamChanged(void* self, std::uint32_t id, const spa_pod* param);
     static void onIoChanged(void* self, std::uint32_t id, void* area, std::uint32_t size);
     static void onProcess(void* self);
 
@@ -100,10 +107,13 @@ private:
     pw_stream_state state_ = PW_STREAM_STATE_UNCONNECTED;
 
     // The graph's timeline, seen from the data thread: a cycle that starts elsewhere than
-    // where the last one ended was missed.
+    // where the last one ended was missed. The converter in front of the stream may ask twice
+    // in one cycle; that is one cycle, not a miss.
     spa_io_position* position_ = nullptr;
+    std::uint64_t cyclePosition_ = 0;
     std::uint64_t nextPosition_ = 0;
 
+    std::atomic<int> sampleRate_ = SynthEngine::sampleRate;
     std::atomic<bool> playing_ = false;
     std::atomic<std::uint64_t> underruns_ = 0;
 };
@@ -169,7 +179,7 @@ bool PipeWireStream::hasAudioSink()
 // With the loop locked: connects the stream to the default sink and waits for it to run.
 bool PipeWireStream::startStream()
 {
-    const std::string latency = std::to_string(streamPeriodFrames) + "/" + std::to_string(SynthEngine::sampleRate);
+    const std::string latency = std::to_string(quantumFrames) + "/" + std::to_string(SynthEngine::sampleRate);
     pw_properties* properties =
         pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Playback", PW_KEY_MEDIA_ROLE, "Music",
                           PW_KEY_APP_NAME, applicationName, PW_KEY_APP_ICON_NAME, "miditest", PW_KEY_NODE_NAME,
@@ -181,6 +191,7 @@ bool PipeWireStream::startStream()
         return false;
     streamEvents_.version = PW_VERSION_STREAM_EVENTS;
     streamEvents_.state_changed = onStateChanged;
+    streamEvents_.param_changed = onParamChanged;
     streamEvents_.io_changed = onIoChanged;
     streamEvents_.process = onProcess;
     pw_stream_add_listener(stream_, &streamListener_, &streamEvents_, this);
@@ -189,7 +200,6 @@ bool PipeWireStream::startStream()
     spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
     spa_audio_info_raw format{};
     format.format = SPA_AUDIO_FORMAT_F32;
-    format.rate = SynthEngine::sampleRate;
     format.channels = streamChannels;
     format.position[0] = SPA_AUDIO_CHANNEL_FL;
     format.position[1] = SPA_AUDIO_CHANNEL_FR;
@@ -254,6 +264,14 @@ void PipeWireStream::onStateChanged(void* self, pw_stream_state, pw_stream_state
     pw_thread_loop_signal(stream.loop_, false);
 }
 
+void PipeWireStream::onParamChanged(void* self, std::uint32_t id, const spa_pod* param)
+{
+    spa_audio_info_raw format{};
+    if (id == SPA_PARAM_Format && param != nullptr && spa_format_audio_raw_parse(param, &format) >= 0 &&
+        format.rate != 0)
+        static_cast<PipeWireStream*>(self)->sampleRate_ = static_cast<int>(format.rate);
+}
+
 void PipeWireStream::onIoChanged(void* self, std::uint32_t id, void* area, std::uint32_t)
 {
     if (id == SPA_IO_Position)
@@ -278,10 +296,14 @@ void PipeWireStream::onProcess(void* self)
     }
     pw_stream_queue_buffer(stream.stream_, buffer);
 
-    if (const spa_io_position* position = stream.position_) {
-        if (stream.nextPosition_ != 0 && position->clock.position != stream.nextPosition_)
-            stream.underruns_.fetch_add(1, std::memory_order_relaxed);
-        stream.nextPosition_ = position->clock.position + position->clock.duration;
+    if (const spa_io_position* position = stream.position_; position != nullptr) {
+        const std::uint64_t cycle = position->clock.position;
+        if (stream.nextPosition_ == 0 || cycle != stream.cyclePosition_) {
+            if (stream.nextPosition_ != 0 && cycle != stream.nextPosition_)
+                stream.underruns_.fetch_add(1, std::memory_order_relaxed);
+            stream.cyclePosition_ = cycle;
+            stream.nextPosition_ = cycle + position->clock.duration;
+        }
     }
 }
 
