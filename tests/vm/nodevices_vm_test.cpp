@@ -37,8 +37,11 @@ TEST(NoAudio, MessagesReachingNobodyAnswerNotReadyAndSubscribersGetTheRest)
 {
     ASSERT_TRUE(std::filesystem::exists("/dev/snd/seq"));
     HMIDIOUT handle{};
-    ASSERT_EQ(midiOutOpen(&handle, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR)
-        << "a subscriber may come: the sequencer port alone opens";
+    ::testing::internal::CaptureStderr();
+    const MMRESULT opened = midiOutOpen(&handle, MIDI_MAPPER, 0, 0, CALLBACK_NULL);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "")
+        << "the sound libraries' messages reached the terminal (this machine has no /dev/shm)";
+    ASSERT_EQ(opened, MMSYSERR_NOERROR) << "a subscriber may come: the sequencer port alone opens";
     EXPECT_EQ(midiOutSetVolume(handle, 0xFFFFFFFF), MMSYSERR_NOTSUPPORTED);
     EXPECT_EQ(midiOutShortMsg(handle, 0x00803191), MIDIERR_NOTREADY);
     EXPECT_EQ(midiOutReset(handle), MIDIERR_NOTREADY);

@@ -7,12 +7,37 @@
 
 #include <jack/jack.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace winmm {
 namespace {
 
 constexpr const char* clientName = "MIDI Test";
+
+// Whether a JACK server may be running, from the socket every JACK server of this user keeps
+// in /dev/shm (JACK 2: jack_NAME_UID_0, JACK 1: jack-UID/NAME/jack_0). libjack asked for a
+// server that does not run leaves its metadata database behind in /dev/shm, and where there
+// is no /dev/shm at all, prints its database's errors on the terminal. Settings that move the
+// socket elsewhere leave the question to libjack.
+bool jackServerMayRun()
+{
+    if (std::getenv("JACK_PROMISCUOUS_SERVER") != nullptr || std::getenv("JACK_TMPDIR") != nullptr)
+        return true;
+    const char* configured = std::getenv("JACK_DEFAULT_SERVER");
+    const std::string server = configured != nullptr && *configured != '\0' ? configured : "default";
+    if (server.find_first_of("/\\") != std::string::npos)
+        return true;
+    const std::string uid = std::to_string(getuid());
+    const std::filesystem::path folder = "/dev/shm";
+    std::error_code error;
+    return std::filesystem::exists(folder / ("jack_" + server + "_" + uid + "_0"), error) ||
+           std::filesystem::exists(folder / ("jack-" + uid) / server / "jack_0", error);
+}
 
 class JackStream final : public AudioSink {
 public:
@@ -99,6 +124,8 @@ void JackStream::onShutdown(jack_status_t, const char*, void* self)
 
 std::unique_ptr<AudioSink> openJackStream(SynthEngine& engine)
 {
+    if (!jackServerMayRun())
+        return nullptr;
     // Only a server that runs already: JACK would otherwise start one behind the user's back.
     jack_status_t status{};
     jack_client_t* client = jack_client_open(clientName, JackNoStartServer, &status);
