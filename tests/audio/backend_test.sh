@@ -4,8 +4,8 @@
 # Off 01 the note dies away to silence. The recording and the calls' answers stay in the
 # output folder.
 #   backend_test.sh <server> <midiplay> <recordingprobe> <output folder>
-# server: pulseaudio, pipewire (natively), pipewire-pulse (through its PulseAudio service),
-# jack or alsa.
+# server: pulseaudio, pipewire (natively), pipewire-192k (natively, on a graph faster than the
+# synthesizer renders), pipewire-pulse (through its PulseAudio service), jack or alsa.
 set -euo pipefail
 backend=$1
 midiplay=$2
@@ -28,6 +28,7 @@ audio_begin "$work"
 case $backend in
 pulseaudio) start_pulseaudio ;;
 pipewire) start_pipewire ;;
+pipewire-192k) start_pipewire 192000 ;;
 pipewire-pulse)
     start_pipewire
     export PIPEWIRE_REMOTE=miditest-no-native-pipewire
@@ -54,7 +55,7 @@ check "every call answers 0" awk '$2 != 0 {exit 1}' "$out/calls.txt"
 check "five calls made" [ "$(wc -l <"$out/calls.txt")" -eq 5 ]
 check "nothing on the terminal" [ ! -s "$out/stderr.txt" ]
 case $backend in
-pipewire)
+pipewire | pipewire-192k)
     check "a native PipeWire stream" bash -c "grep -q 'application.name = \"MIDI Test\"' '$out/sink-inputs.txt' &&
         ! grep -q 'client.api = \"pipewire-pulse\"' '$out/sink-inputs.txt'"
     ;;

@@ -61,11 +61,15 @@ start_pulseaudio() {
 }
 
 # PipeWire with its session manager and its PulseAudio service, headless: no devices, no
-# session bus, one null sink.
+# session bus, one null sink. An argument sets the graph's rate (PipeWire's default: 48 kHz).
 start_pipewire() {
     audio_server=pipewire
     mkdir -p "$XDG_CONFIG_HOME/pipewire/pipewire.conf.d" \
         "$XDG_CONFIG_HOME/wireplumber/main.lua.d" "$XDG_CONFIG_HOME/wireplumber/bluetooth.lua.d"
+    if [ -n "${1:-}" ]; then
+        printf 'context.properties = {\n  default.clock.rate = %s\n  default.clock.allowed-rates = [ %s ]\n}\n' \
+            "$1" "$1" >"$XDG_CONFIG_HOME/pipewire/pipewire.conf.d/miditest-rate.conf"
+    fi
     cat >"$XDG_CONFIG_HOME/pipewire/pipewire.conf.d/miditest-sink.conf" <<'EOF'
 context.objects = [
   { factory = adapter

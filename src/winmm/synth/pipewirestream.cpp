@@ -1,7 +1,7 @@
 // The synthesizer as a native PipeWire playback stream. PipeWire's PulseAudio service keeps
 // at least 16 ms between a client and the graph; a native stream asks the graph for a short
-// quantum and renders into it on PipeWire's real-time thread, at the graph's own rate
-// (no converter between the engine and the graph, one render per cycle). The stream is only used
+// quantum and renders into it on PipeWire's real-time thread, at the graph's own rate where
+// the synthesizer can (no converter in between, one render per cycle). The stream is only used
 // where PipeWire has an audio sink (a PipeWire that serves only video leaves the audio to
 // PulseAudio), and it stops for good when the connection to PipeWire ends.
 
@@ -107,8 +107,8 @@ private:
     pw_stream_state state_ = PW_STREAM_STATE_UNCONNECTED;
 
     // The graph's timeline, seen from the data thread: a cycle that starts elsewhere than
-    // where the last one ended was missed. The converter in front of the stream may ask twice
-    // in one cycle; that is one cycle, not a miss.
+    // where the last one ended was missed. A second call within one cycle (a converter in
+    // front of the stream asking for more) is the same cycle, not a miss.
     spa_io_position* position_ = nullptr;
     std::uint64_t cyclePosition_ = 0;
     std::uint64_t nextPosition_ = 0;
@@ -196,14 +196,21 @@ bool PipeWireStream::startStream()
     streamEvents_.process = onProcess;
     pw_stream_add_listener(stream_, &streamListener_, &streamEvents_, this);
 
+    // Any rate the synthesizer renders at: PipeWire picks the graph's own where it is one,
+    // and puts a converter in front of the stream where it is not.
+    constexpr int pipeWireDefaultRate = 48000;
     std::uint8_t buffer[512];
     spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
-    spa_audio_info_raw format{};
-    format.format = SPA_AUDIO_FORMAT_F32;
-    format.channels = streamChannels;
-    format.position[0] = SPA_AUDIO_CHANNEL_FL;
-    format.position[1] = SPA_AUDIO_CHANNEL_FR;
-    const spa_pod* parameters[] = {spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &format)};
+    const std::uint32_t positions[] = {SPA_AUDIO_CHANNEL_FL, SPA_AUDIO_CHANNEL_FR};
+    spa_pod_frame frame{};
+    spa_pod_builder_push_object(&builder, &frame, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat);
+    spa_pod_builder_add(&builder, SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_audio), SPA_FORMAT_mediaSubtype,
+                        SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), SPA_FORMAT_AUDIO_format, SPA_POD_Id(SPA_AUDIO_FORMAT_F32),
+                        SPA_FORMAT_AUDIO_rate,
+                        SPA_POD_CHOICE_RANGE_Int(pipeWireDefaultRate, SynthEngine::lowestSampleRate, SynthEngine::highestSampleRate),
+                        SPA_FORMAT_AUDIO_channels, SPA_POD_Int(streamChannels), SPA_FORMAT_AUDIO_position,
+                        SPA_POD_Array(sizeof positions[0], SPA_TYPE_Id, streamChannels, positions), 0);
+    const spa_pod* parameters[] = {static_cast<const spa_pod*>(spa_pod_builder_pop(&builder, &frame))};
     const auto flags =
         static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS);
     if (parameters[0] == nullptr || pw_stream_connect(stream_, PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, parameters, 1) < 0)

@@ -29,6 +29,9 @@ class SynthEngine {
 public:
     // The rate the engine starts at; a sink that plays at another rate sets its own.
     static constexpr int sampleRate = 44100;
+    // The rates the synthesizer can render at.
+    static constexpr int lowestSampleRate = 8000;
+    static constexpr int highestSampleRate = 96000;
     // As many voices as general MIDI sound modules have: a test console rarely sounds more at
     // once, and each voice costs about 11 KB (its state and its share of the event ring).
     // Beyond them the oldest voices give way.
