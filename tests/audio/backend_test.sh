@@ -5,7 +5,9 @@
 # output folder.
 #   backend_test.sh <server> <midiplay> <recordingprobe> <output folder>
 # server: pulseaudio, pipewire (natively), pipewire-192k (natively, on a graph faster than the
-# synthesizer renders), pipewire-pulse (through its PulseAudio service), jack or alsa.
+# synthesizer renders), pipewire-pulse (through its PulseAudio service), jack, jack-192k (a
+# JACK server faster than the synthesizer renders: not used, so the open finds no output) or
+# alsa.
 set -euo pipefail
 backend=$1
 midiplay=$2
@@ -34,9 +36,20 @@ pipewire-pulse)
     export PIPEWIRE_REMOTE=miditest-no-native-pipewire
     ;;
 jack) start_jack ;;
+jack-192k) start_jack 192000 ;;
 alsa) use_alsa_file ;;
 *) echo "unknown backend $backend" >&2; exit 2 ;;
 esac
+
+if [ "$backend" = jack-192k ]; then
+    "$midiplay" open close >"$out/calls.txt" 2>"$out/stderr.txt"
+    cat "$out/calls.txt"
+    check "the open answers 68: no output the synthesizer can play in tune on" \
+        awk 'NR == 1 && $1 == "open" && $2 == 68 {found = 1} END {exit !found}' "$out/calls.txt"
+    check "nothing on the terminal" [ ! -s "$out/stderr.txt" ]
+    [ "$failures" -eq 0 ]
+    exit
+fi
 
 record_start "$out/recording.raw"
 "$midiplay" open volume=0xFFFFFFFF msg=0x00803191 sleep=1.0 msg=0x00003181 sleep=3.0 close \

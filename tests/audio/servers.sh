@@ -104,11 +104,11 @@ EOF
 }
 
 # A JACK server with the dummy backend at 48 kHz, so that the synthesizer must follow a rate
-# that is not its own.
+# that is not its own; an argument sets another rate.
 start_jack() {
     audio_server=jack
     export JACK_DEFAULT_SERVER="miditest-$$"
-    audio_spawn jackd.log jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256
+    audio_spawn jackd.log jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r "${1:-48000}" -p 256
     audio_wait_for "jackd" jack_lsp system:playback_1
 }
 

@@ -131,6 +131,13 @@ std::unique_ptr<AudioSink> openJackStream(SynthEngine& engine)
     jack_client_t* client = jack_client_open(clientName, JackNoStartServer, &status);
     if (client == nullptr)
         return nullptr;
+    // The synthesizer renders at the server's rate or not at all: at another it would be out
+    // of tune.
+    const auto rate = static_cast<int>(jack_get_sample_rate(client));
+    if (rate < SynthEngine::lowestSampleRate || rate > SynthEngine::highestSampleRate) {
+        jack_client_close(client);
+        return nullptr;
+    }
     auto stream = std::make_unique<JackStream>(engine, client);
     if (!stream->start())
         return nullptr;
