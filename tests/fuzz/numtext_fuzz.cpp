@@ -1,37 +1,51 @@
 // Differential fuzzer: the integer text parse against a reference written the slow,
-// obvious way (regular expressions and arbitrary-length arithmetic on strings).
+// obvious way (character classes and arithmetic on digit strings).
 
 #include "numtext.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
-#include <regex>
 #include <string>
 
 namespace {
 
+// Whether text is one or more characters of a class (the C locale's).
+bool allOf(const std::string& text, int (*inClass)(int))
+{
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [inClass](unsigned char c) { return inClass(c) != 0; });
+}
+
+// Spaces, then "$" and hex digits, or an optional sign and decimal digits. Checked a character
+// class at a time rather than by a regular expression: libstdc++'s matcher recurses once per
+// character and overflows the stack on a few thousand.
 std::optional<std::int32_t> referenceParse(const std::string& text)
 {
-    static const std::regex hexForm("^ *\\$([0-9A-Fa-f]+)$");
-    static const std::regex decimalForm("^ *([+-]?)([0-9]+)$");
-    std::smatch m;
-    if (std::regex_match(text, m, hexForm)) {
-        std::string digits = m[1].str();
+    const std::size_t start = text.find_first_not_of(' ');
+    if (start == std::string::npos)
+        return std::nullopt;
+    const std::string body = text.substr(start);
+    if (body.front() == '$') {
+        std::string digits = body.substr(1);
+        if (!allOf(digits, isxdigit))
+            return std::nullopt;
         digits.erase(0, digits.find_first_not_of('0'));
         if (digits.size() > 8) return std::nullopt;
         const auto pattern = digits.empty() ? 0ul : std::stoul(digits, nullptr, 16);
         return static_cast<std::int32_t>(static_cast<std::uint32_t>(pattern));
     }
-    if (std::regex_match(text, m, decimalForm)) {
-        std::string digits = m[2].str();
-        digits.erase(0, digits.find_first_not_of('0'));
-        if (digits.size() > 10) return std::nullopt;
-        const long long magnitude = digits.empty() ? 0 : std::stoll(digits);
-        if (magnitude > 2147483647) return std::nullopt;
-        return static_cast<std::int32_t>(m[1].str() == "-" ? -magnitude : magnitude);
-    }
-    return std::nullopt;
+    const bool hasSign = body.front() == '+' || body.front() == '-';
+    std::string digits = body.substr(hasSign ? 1 : 0);
+    if (!allOf(digits, isdigit))
+        return std::nullopt;
+    digits.erase(0, digits.find_first_not_of('0'));
+    if (digits.size() > 10) return std::nullopt;
+    const long long magnitude = digits.empty() ? 0 : std::stoll(digits);
+    if (magnitude > 2147483647) return std::nullopt;
+    return static_cast<std::int32_t>(body.front() == '-' ? -magnitude : magnitude);
 }
 
 }  // namespace
