@@ -26,10 +26,6 @@ import -window root "$out/after-send-and-help.png"
 
 # Closed from the window manager with the help window open, the program ends cleanly.
 window=$(xdotool search --onlyvisible --name '^Quorvane MIDI Test$' | head -1)
-timeout 10 xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
-for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-status=0
-wait "$app_pid" || status=$?
-forget "$app_pid"
-echo "exit code $status"
-[ "$status" -eq 0 ] || fail "exit code $status"
+close_and_wait "$window" "$app_pid"
+echo "exit code $exit_status"
+[ "$exit_status" -eq 0 ] || fail "exit code $exit_status"

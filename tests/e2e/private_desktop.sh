@@ -27,6 +27,17 @@ forget() {
 }
 
 fail() { echo "FAILED: $*" >&2; exit 1; }
+
+# Closes a window from the window manager (Alt+F4) and waits up to ten seconds for its program,
+# given by pid, to end: its exit code is left in exit_status, its pid taken off the list.
+close_and_wait() {
+    local _
+    timeout 10 xdotool windowactivate --sync "$1" key --clearmodifiers alt+F4
+    for _ in $(seq 100); do kill -0 "$2" 2>/dev/null || break; sleep 0.1; done
+    exit_status=0
+    wait "$2" || exit_status=$?
+    forget "$2"
+}
 # Waits up to about ten seconds for a command to succeed.
 wait_for() { local _; for _ in $(seq 200); do "$@" >/dev/null 2>&1 && return 0; sleep 0.05; done; return 1; }
 

@@ -95,10 +95,7 @@ check "On 01 sounds again without a reset" within "$level" -60 0
 check "at key 49" within "$pitch" 137.2 140.0
 check "no new line in the error list" [ "$(error_list)" = "$(cat "$out/2-error-list.txt")" ]
 
-xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
-for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-status=0
-wait "$app_pid" || status=$?
+close_and_wait "$window" "$app_pid"
 app_pid=
-check "exit code 0" [ "$status" -eq 0 ]
+check "exit code 0" [ "$exit_status" -eq 0 ]
 [ "$failures" -eq 0 ]

@@ -207,7 +207,8 @@ bool PipeWireStream::startStream()
     spa_pod_builder_add(&builder, SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_audio), SPA_FORMAT_mediaSubtype,
                         SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), SPA_FORMAT_AUDIO_format, SPA_POD_Id(SPA_AUDIO_FORMAT_F32),
                         SPA_FORMAT_AUDIO_rate,
-                        SPA_POD_CHOICE_RANGE_Int(pipeWireDefaultRate, SynthEngine::lowestSampleRate, SynthEngine::highestSampleRate),
+                        SPA_POD_CHOICE_RANGE_Int(pipeWireDefaultRate, SynthEngine::lowestSampleRate,
+                                                 SynthEngine::highestSampleRate),
                         SPA_FORMAT_AUDIO_channels, SPA_POD_Int(streamChannels), SPA_FORMAT_AUDIO_position,
                         SPA_POD_Array(sizeof positions[0], SPA_TYPE_Id, streamChannels, positions), 0);
     const spa_pod* parameters[] = {static_cast<const spa_pod*>(spa_pod_builder_pop(&builder, &frame))};
