@@ -14,13 +14,23 @@ namespace {
 
 thread_local bool droppedOnThisThread = false;
 std::atomic<std::uint64_t> droppedTotal{0};
+std::mutex errorsMutex;
+std::uint64_t errorTotal = 0;
+std::string lastError;
 
-void onFluidLog(int /*level*/, const char* message, void* /*data*/)
+void onFluidLog(int level, const char* message, void* /*data*/)
 {
+    if (message == nullptr)
+        return;
     // The one message FluidSynth gives when its event queue is full and the event is lost.
-    if (message != nullptr && std::strstr(message, "Ringbuffer full") != nullptr) {
+    if (std::strstr(message, "Ringbuffer full") != nullptr) {
         droppedOnThisThread = true;
         droppedTotal.fetch_add(1, std::memory_order_relaxed);
+    }
+    if (level == FLUID_PANIC || level == FLUID_ERR) {
+        std::lock_guard lock(errorsMutex);
+        ++errorTotal;
+        lastError = message;
     }
 }
 
@@ -50,6 +60,18 @@ bool takeDroppedEvent()
 std::uint64_t droppedEventCount()
 {
     return droppedTotal.load(std::memory_order_relaxed);
+}
+
+std::uint64_t libraryErrorCount()
+{
+    std::lock_guard lock(errorsMutex);
+    return errorTotal;
+}
+
+std::string lastLibraryError()
+{
+    std::lock_guard lock(errorsMutex);
+    return lastError;
 }
 
 }  // namespace winmm

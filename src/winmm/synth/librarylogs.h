@@ -1,14 +1,16 @@
 #pragma once
 // FluidSynth, ALSA and JACK print their diagnostics to stderr by default (JACK even when it
 // only finds no server running). The service keeps them off the program's stderr and watches
-// for the one diagnostic that matters to it: FluidSynth's event queue running full, which
-// drops an event.
+// for what matters to it: FluidSynth's event queue running full, which drops an event, and
+// FluidSynth's errors, each of which says that something asked of it did not happen.
 
 #include <cstdint>
+#include <string>
 
 namespace winmm {
 
-// Installs the service's handlers for both libraries' logs; safe to call any number of times.
+// Installs the service's handlers for the three libraries' logs; safe to call any number of
+// times.
 void routeLibraryLogs();
 
 // Whether FluidSynth dropped an event on this thread since the last call.
@@ -16,5 +18,9 @@ bool takeDroppedEvent();
 
 // Events FluidSynth has dropped in this process.
 std::uint64_t droppedEventCount();
+
+// Errors FluidSynth has reported in this process, and the text of the last one.
+std::uint64_t libraryErrorCount();
+std::string lastLibraryError();
 
 }  // namespace winmm

@@ -47,17 +47,6 @@ constexpr int channels = 16;
 constexpr std::chrono::milliseconds renderTimeout{500};
 constexpr std::chrono::milliseconds playingCheckInterval{20};
 
-// FluidSynth marks the live rate change deprecated because it is not for the audio thread; it
-// is the only way to change the rate of a synth that keeps its soundfont, and the engine calls
-// it only when a sink attaches, under the engine's lock.
-void changeSampleRate(fluid_synth_t* synth, int rate)
-{
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    fluid_synth_set_sample_rate(synth, static_cast<float>(rate));
-#pragma GCC diagnostic pop
-}
-
 std::uint8_t dataValue(std::uint8_t byte) { return std::min<std::uint8_t>(byte, 0x7F); }
 
 }  // namespace
@@ -65,7 +54,12 @@ std::uint8_t dataValue(std::uint8_t byte) { return std::min<std::uint8_t>(byte, 
 std::unique_ptr<SynthEngine> SynthEngine::load(std::vector<std::filesystem::path> candidates)
 {
     routeLibraryLogs();
-    std::erase_if(candidates, [](const auto& path) { return !fluid_is_soundfont(path.c_str()); });
+    // Paths that are not there are passed over in silence; a file there that is no soundfont
+    // is FluidSynth's error to report.
+    std::erase_if(candidates, [](const auto& path) {
+        std::error_code error;
+        return !std::filesystem::is_regular_file(path, error) || !fluid_is_soundfont(path.c_str());
+    });
     if (candidates.empty())
         return nullptr;
     std::unique_ptr<SynthEngine> engine(new SynthEngine);
@@ -77,46 +71,35 @@ std::unique_ptr<SynthEngine> SynthEngine::load(std::vector<std::filesystem::path
 
 void SynthEngine::loadFirst(const std::vector<std::filesystem::path>& candidates)
 {
-    fluid_settings_t* settings = new_fluid_settings();
-    fluid_synth_t* synth = nullptr;
-    if (settings != nullptr) {
-        fluid_settings_setnum(settings, "synth.sample-rate", sampleRate);
-        // Every call into the synth, rendering included, is made under the engine's own lock.
-        fluid_settings_setint(settings, "synth.threadsafe-api", 0);
-        fluid_settings_setint(settings, "synth.polyphony", SynthEngine::polyphony);
-        synth = new_fluid_synth(settings);
-    }
-    // Whole soundfonts in memory (no dynamic sample loading): no program waits for its samples.
-    const auto loads = [synth](const auto& path) { return fluid_synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED; };
+    auto synth = FluidSynthesizer::create(wantedRate(), polyphony);
+    const auto loads = [&synth](const auto& path) { return synth->loadSoundfont(path); };
     const bool loaded = synth != nullptr && std::any_of(candidates.begin(), candidates.end(), loads);
     // Reading a soundfont leaves megabytes of freed memory in this thread's heap: give it back.
     malloc_trim(0);
 
     std::lock_guard lock(mutex_);
     if (loaded) {
-        settings_ = settings;
-        synth_ = synth;
-        queueCapacity_ = fluid_synth_get_polyphony(synth) * 64 * usableRingPercent / 100;
+        queueCapacity_ = fluid_synth_get_polyphony(synth->get()) * 64 * usableRingPercent / 100;
+        synth_ = std::move(synth);
         state_ = State::Ready;
         followSinkRate();
     } else {
-        if (synth != nullptr)
-            delete_fluid_synth(synth);
-        if (settings != nullptr)
-            delete_fluid_settings(settings);
         state_ = State::Failed;
     }
     loaded_.notify_all();
+}
+
+// The rate of the sink attached now, or the engine's own while none is.
+int SynthEngine::wantedRate()
+{
+    std::lock_guard lock(mutex_);
+    return sink_ != nullptr ? sink_->sampleRate() : sampleRate;
 }
 
 SynthEngine::~SynthEngine()
 {
     if (loader_.joinable())
         loader_.join();
-    if (synth_ != nullptr)
-        delete_fluid_synth(synth_);
-    if (settings_ != nullptr)
-        delete_fluid_settings(settings_);
 }
 
 bool SynthEngine::failed()
@@ -139,20 +122,26 @@ void SynthEngine::attach(AudioSink* sink, Start start)
         leftGain_ = rightGain_ = 1.0f;
     if (sink != nullptr && synth_ != nullptr) {
         if (start == Start::Fresh)
-            fluid_synth_system_reset(synth_);
+            fluid_synth_system_reset(synth_->get());
         else
-            fluid_synth_all_sounds_off(synth_, -1);
+            fluid_synth_all_sounds_off(synth_->get(), -1);
         followSinkRate();
     }
     rendered_.notify_all();
 }
 
-void SynthEngine::followSinkRate()
+// Whether the synthesizer renders at the rate of the sink attached, after making a new one
+// at that rate where needed.
+bool SynthEngine::followSinkRate()
 {
-    if (sink_ == nullptr || sink_->sampleRate() == rate_)
-        return;
-    rate_ = sink_->sampleRate();
-    changeSampleRate(synth_, rate_);
+    if (sink_ == nullptr || sink_->sampleRate() == synth_->sampleRate())
+        return true;
+    auto remade = synth_->remakeAt(sink_->sampleRate());
+    if (remade == nullptr)
+        return false;
+    synth_ = std::move(remade);
+    queuedSlots_ = 0;
+    return true;
 }
 
 std::optional<MMRESULT> SynthEngine::play(const ShortMessage& message)
@@ -160,7 +149,7 @@ std::optional<MMRESULT> SynthEngine::play(const ShortMessage& message)
     EngineLock lock(mutex_);
     if (sink_ == nullptr || !sink_->playing())
         return std::nullopt;
-    if (!awaitLoaded(lock))
+    if (!awaitLoaded(lock) || !followSinkRate())
         return MIDIERR_NOTREADY;
     return dispatch(lock, message);
 }
@@ -170,7 +159,7 @@ std::optional<MMRESULT> SynthEngine::releaseAll()
     EngineLock lock(mutex_);
     if (sink_ == nullptr || !sink_->playing())
         return std::nullopt;
-    if (!awaitLoaded(lock))
+    if (!awaitLoaded(lock) || !followSinkRate())
         return MIDIERR_NOTREADY;
     for (int channel = 0; channel < channels; ++channel) {
         const auto status = static_cast<std::uint8_t>(0xB0 | channel);
@@ -190,9 +179,11 @@ MMRESULT SynthEngine::dispatch(EngineLock& lock, const ShortMessage& message)
     const int data2 = dataValue(message.bytes[2]);
     const bool noteOn = message.kind() == 0x90 && data2 > 0;
     const bool noteOff = message.kind() == 0x80 || (message.kind() == 0x90 && data2 == 0);
-    const int slots = slotsFor(message, noteOn, noteOff, fluid_synth_get_active_voice_count(synth_));
+    const int slots = slotsFor(message, noteOn, noteOff, fluid_synth_get_active_voice_count(synth_->get()));
     if (!reserveQueue(lock, slots))
         return MIDIERR_NOTREADY;
+    // Taken after the wait for the renderer, during which a sink at another rate may attach.
+    fluid_synth_t* synth = synth_->get();
 
     takeDroppedEvent();
     int status = FLUID_OK;
@@ -200,29 +191,29 @@ MMRESULT SynthEngine::dispatch(EngineLock& lock, const ShortMessage& message)
     case 0x80:
     case 0x90:
         if (noteOff)
-            fluid_synth_noteoff(synth_, channel, data1);  // fails only when the note is not sounding
+            fluid_synth_noteoff(synth, channel, data1);  // fails only when the note is not sounding
         else
-            status = fluid_synth_noteon(synth_, channel, data1, data2);
+            status = fluid_synth_noteon(synth, channel, data1, data2);
         break;
     case 0xA0:
-        status = fluid_synth_key_pressure(synth_, channel, data1, data2);
+        status = fluid_synth_key_pressure(synth, channel, data1, data2);
         break;
     case 0xB0:
-        status = fluid_synth_cc(synth_, channel, data1, data2);
+        status = fluid_synth_cc(synth, channel, data1, data2);
         break;
     case 0xC0:
-        status = fluid_synth_program_change(synth_, channel, data1);
+        status = fluid_synth_program_change(synth, channel, data1);
         break;
     case 0xD0:
-        status = fluid_synth_channel_pressure(synth_, channel, data1);
+        status = fluid_synth_channel_pressure(synth, channel, data1);
         break;
     case 0xE0:
-        status = fluid_synth_pitch_bend(synth_, channel, data2 << 7 | data1);
+        status = fluid_synth_pitch_bend(synth, channel, data2 << 7 | data1);
         break;
     default:
         // System messages: only a system reset means anything to a synthesizer.
         if (message.status() == 0xFF)
-            status = fluid_synth_system_reset(synth_);
+            status = fluid_synth_system_reset(synth);
         break;
     }
     if (takeDroppedEvent() || status != FLUID_OK)
@@ -261,7 +252,7 @@ void SynthEngine::renderLocked(int frames, float* left, float* right)
         return;
     float* dry[] = {left, right};
     float* effects[] = {left, right, left, right};  // reverb and chorus mixed into the dry signal
-    if (fluid_synth_process(synth_, frames, 4, effects, 2, dry) != FLUID_OK)
+    if (fluid_synth_process(synth_->get(), frames, 4, effects, 2, dry) != FLUID_OK)
         return;  // nothing rendered, nothing taken from the queue: waiting callers time out
     for (int i = 0; i < frames; ++i) {
         left[i] *= leftGain_;

@@ -8,10 +8,9 @@
 // sink to render a period (which empties the ring) before it goes on.
 
 #include "audiosink.h"
+#include "fluidsynthesizer.h"
 #include "mmsystem.h"
 #include "shortmessage.h"
-
-#include <fluidsynth/types.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -27,7 +26,8 @@ namespace winmm {
 
 class SynthEngine {
 public:
-    // The rate the engine starts at; a sink that plays at another rate sets its own.
+    // The rate the engine starts at; a sink that plays at another rate gets a synthesizer
+    // made at its own.
     static constexpr int sampleRate = 44100;
     // The rates the synthesizer can render at.
     static constexpr int lowestSampleRate = 8000;
@@ -55,12 +55,13 @@ public:
     bool failed();
 
     // Starts playing into sink, at the sink's rate; null stops playing. The sink must stay
-    // alive until detached.
+    // alive until detached. A sink at a rate the synthesizer was not made at gets a new
+    // synthesizer at that rate with the same soundfont, programs and controllers.
     void attach(AudioSink* sink, Start start);
 
     // Data values above 0x7F are taken as 0x7F, the nearest the synthesizer accepts. Waits
     // for the soundfont if it is still loading. Nothing when no sink is playing: the message
-    // is not taken.
+    // is not taken. Not ready when the synthesizer cannot follow the sink to a new rate.
     std::optional<MMRESULT> play(const ShortMessage& message);
     // Sustain released and every note off on all 16 channels; nothing when no sink is playing.
     std::optional<MMRESULT> releaseAll();
@@ -82,16 +83,15 @@ private:
     void loadFirst(const std::vector<std::filesystem::path>& candidates);
     bool awaitLoaded(EngineLock& lock);
     bool reserveQueue(EngineLock& lock, int slots);
-    void followSinkRate();
+    bool followSinkRate();
+    int wantedRate();
     MMRESULT dispatch(EngineLock& lock, const ShortMessage& message);
 
     RealtimeMutex mutex_;
     std::condition_variable_any loaded_;
     State state_ = State::Loading;
-    fluid_settings_t* settings_ = nullptr;
-    fluid_synth_t* synth_ = nullptr;
+    std::unique_ptr<FluidSynthesizer> synth_;
     int queueCapacity_ = 0;
-    int rate_ = sampleRate;
 
     std::condition_variable_any rendered_;
     std::uint64_t renders_ = 0;

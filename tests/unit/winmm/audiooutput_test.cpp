@@ -3,6 +3,7 @@
 
 #include "audioanalysis.h"
 #include "builtinsynthesizer.h"
+#include "librarylogs.h"
 #include "mmsystem.h"
 #include "offlinesink.h"
 #include "service.h"
@@ -14,6 +15,7 @@ namespace {
 
 constexpr DWORD on01 = 0x00803191;
 constexpr DWORD off01 = 0x00003181;
+constexpr DWORD pianoOn = 0x00803190;  // key 49 on channel 0
 constexpr DWORD organOnChannel1 = 0x000013C1;  // church organ: it sounds as long as it is held
 constexpr double key49Hz = 138.59;
 constexpr double soundDbfs = -60;
@@ -23,6 +25,7 @@ class AudioOutputTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        libraryErrorsBefore_ = winmm::libraryErrorCount();
         const auto openSink = [this](winmm::SynthEngine& engine) -> std::unique_ptr<winmm::AudioSink> {
             ++opens;
             if (!serverUp)
@@ -41,6 +44,7 @@ protected:
     {
         midiOutClose(handle);
         winmm::useEnvironment(winmm::Environment::system());
+        EXPECT_EQ(winmm::libraryErrorCount(), libraryErrorsBefore_) << "FluidSynth: " << winmm::lastLibraryError();
     }
 
     // The server quits: its sink stops playing, and no new one opens until it is back.
@@ -67,6 +71,7 @@ protected:
 
 private:
     winmm::OfflineSink* sink_ = nullptr;
+    std::uint64_t libraryErrorsBefore_ = 0;
 };
 
 TEST_F(AudioOutputTest, WhileTheServerIsGoneEveryCallAnswersNotReadyAndTriesAgain)
@@ -109,6 +114,27 @@ TEST_F(AudioOutputTest, ResetAfterTheServerIsBackReconnectsToo)
     EXPECT_EQ(midiOutReset(handle), MMSYSERR_NOERROR);
     ASSERT_EQ(midiOutShortMsg(handle, on01), MMSYSERR_NOERROR);
     EXPECT_GT(audio::rmsDbfs(part(listen(0.6), 0.1, 0.6)), soundDbfs);
+}
+
+TEST_F(AudioOutputTest, AServerBackAtAnotherRateIsPlayedInTuneWithTheProgramsKept)
+{
+    ASSERT_EQ(midiOutShortMsg(handle, organOnChannel1), MMSYSERR_NOERROR);
+    ASSERT_EQ(midiOutShortMsg(handle, on01), MMSYSERR_NOERROR);
+    const auto organ = audio::harmonicProfile(part(listen(0.6), 0.1, 0.6), sinkRate, key49Hz);
+    serverQuits();
+    ASSERT_EQ(midiOutShortMsg(handle, off01), MIDIERR_NOTREADY);
+
+    sinkRate = 48000;
+    serverUp = true;
+    ASSERT_EQ(midiOutShortMsg(handle, on01), MMSYSERR_NOERROR);
+    const auto tone = part(listen(0.6), 0.1, 0.6);
+    EXPECT_LT(audio::profileDistance(organ, audio::harmonicProfile(tone, sinkRate, key49Hz)), 0.1)
+        << "channel 1 still plays the organ";
+    ASSERT_EQ(midiOutShortMsg(handle, off01), MMSYSERR_NOERROR);
+    ASSERT_EQ(midiOutShortMsg(handle, pianoOn), MMSYSERR_NOERROR);
+    const auto piano = part(listen(0.6), 0.1, 0.6);
+    EXPECT_GT(audio::rmsDbfs(piano), soundDbfs);
+    EXPECT_NEAR(audio::fundamentalHz(piano, sinkRate), key49Hz, key49Hz * 0.01);
 }
 
 class AudioOutputAt48k : public AudioOutputTest {

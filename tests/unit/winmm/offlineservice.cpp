@@ -1,11 +1,13 @@
 #include "offlineservice.h"
 
 #include "builtinsynthesizer.h"
+#include "librarylogs.h"
 #include "service.h"
 #include "soundfonts.h"
 
 void OfflineService::SetUp()
 {
+    libraryErrorsBefore_ = winmm::libraryErrorCount();
     winmm::Environment environment{
         [this] {
             return winmm::BuiltinSynthesizer::load(winmm::systemSoundfonts(), [this](winmm::SynthEngine& engine) {
@@ -25,6 +27,7 @@ void OfflineService::TearDown()
     for (HMIDIOUT h : opened_)
         midiOutClose(h);
     winmm::useEnvironment(winmm::Environment::system());
+    EXPECT_EQ(winmm::libraryErrorCount(), libraryErrorsBefore_) << "FluidSynth: " << winmm::lastLibraryError();
 }
 
 HMIDIOUT OfflineService::open()

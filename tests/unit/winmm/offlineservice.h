@@ -1,6 +1,7 @@
 #pragma once
 // A fixture for tests that listen to the service: the mapper opens the built-in synthesizer
-// with the system's soundfont, playing into an offline sink that renders only when asked.
+// with the system's soundfont, playing into an offline sink that renders only when asked. A
+// test fails when FluidSynth reports an error during it: something asked of it did not happen.
 
 #include "mmsystem.h"
 #include "offlinesink.h"
@@ -28,4 +29,5 @@ protected:
 private:
     std::vector<HMIDIOUT> opened_;
     winmm::OfflineSink* sink_ = nullptr;
+    std::uint64_t libraryErrorsBefore_ = 0;
 };

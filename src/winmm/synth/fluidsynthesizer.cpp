@@ -1,0 +1,94 @@
+#include "fluidsynthesizer.h"
+
+#include <fluidsynth.h>
+
+#include <vector>
+
+namespace winmm {
+namespace {
+
+// Controllers 120 to 127 are channel mode messages, not state. Data entry and its increments
+// act on the parameter selected when they arrive, so they are not replayed; the one parameter
+// that matters to the sound, the pitch bend range, is carried over on its own.
+constexpr int firstModeMessage = 120;
+bool isDataEntry(int control) { return control == 6 || control == 38 || control == 96 || control == 97; }
+
+}  // namespace
+
+std::unique_ptr<FluidSynthesizer> FluidSynthesizer::create(int sampleRate, int polyphony)
+{
+    fluid_settings_t* settings = new_fluid_settings();
+    if (settings == nullptr)
+        return nullptr;
+    // Every call into the synth, rendering included, is made under the engine's own lock.
+    fluid_synth_t* synth = nullptr;
+    if (fluid_settings_setnum(settings, "synth.sample-rate", sampleRate) == FLUID_OK &&
+        fluid_settings_setint(settings, "synth.threadsafe-api", 0) == FLUID_OK &&
+        fluid_settings_setint(settings, "synth.polyphony", polyphony) == FLUID_OK)
+        synth = new_fluid_synth(settings);
+    if (synth == nullptr) {
+        delete_fluid_settings(settings);
+        return nullptr;
+    }
+    return std::unique_ptr<FluidSynthesizer>(new FluidSynthesizer(settings, synth, sampleRate));
+}
+
+FluidSynthesizer::~FluidSynthesizer()
+{
+    delete_fluid_synth(synth_);
+    delete_fluid_settings(settings_);
+}
+
+bool FluidSynthesizer::loadSoundfont(const std::filesystem::path& path)
+{
+    return fluid_synth_sfload(synth_, path.c_str(), 1) != FLUID_FAILED;
+}
+
+std::unique_ptr<FluidSynthesizer> FluidSynthesizer::remakeAt(int sampleRate)
+{
+    fluid_sfont_t* soundfont = fluid_synth_get_sfont(synth_, 0);
+    auto remade = create(sampleRate, fluid_synth_get_polyphony(synth_));
+    if (remade == nullptr || soundfont == nullptr)
+        return nullptr;
+    copyChannelsTo(remade->synth_);
+    // Programs are read before the soundfont leaves, which unsets every channel's preset.
+    struct Program {
+        int channel, bank, preset;
+    };
+    std::vector<Program> programs;
+    for (int channel = 0; channel < fluid_synth_count_midi_channels(synth_); ++channel) {
+        int fontId = 0, bank = 0, preset = 0;
+        // A channel whose program the soundfont lacks has none in the new one either.
+        if (fluid_synth_get_channel_preset(synth_, channel) != nullptr &&
+            fluid_synth_get_program(synth_, channel, &fontId, &bank, &preset) == FLUID_OK)
+            programs.push_back({channel, bank, preset});
+    }
+    if (fluid_synth_remove_sfont(synth_, soundfont) != FLUID_OK)
+        return nullptr;
+    const int fontId = fluid_synth_add_sfont(remade->synth_, soundfont);
+    if (fontId == FLUID_FAILED) {
+        fluid_synth_add_sfont(synth_, soundfont);
+        return nullptr;
+    }
+    for (const Program& program : programs)
+        fluid_synth_program_select(remade->synth_, program.channel, fontId, program.bank, program.preset);
+    return remade;
+}
+
+void FluidSynthesizer::copyChannelsTo(fluid_synth_t* other) const
+{
+    for (int channel = 0; channel < fluid_synth_count_midi_channels(synth_); ++channel) {
+        for (int control = 0; control < firstModeMessage; ++control) {
+            int value = 0;
+            if (!isDataEntry(control) && fluid_synth_get_cc(synth_, channel, control, &value) == FLUID_OK)
+                fluid_synth_cc(other, channel, control, value);
+        }
+        int value = 0;
+        if (fluid_synth_get_pitch_wheel_sens(synth_, channel, &value) == FLUID_OK)
+            fluid_synth_pitch_wheel_sens(other, channel, value);
+        if (fluid_synth_get_pitch_bend(synth_, channel, &value) == FLUID_OK)
+            fluid_synth_pitch_bend(other, channel, value);
+    }
+}
+
+}  // namespace winmm
