@@ -2,6 +2,8 @@
 
 #include <fluidsynth.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace winmm {
@@ -13,6 +15,33 @@ namespace {
 constexpr int firstModeMessage = 120;
 bool isDataEntry(int control) { return control == 6 || control == 38 || control == 96 || control == 97; }
 
+// The room and the chorus, the same on every FluidSynth. FluidSynth 2.4 made its default room
+// larger and its chorus softer (room size 0.2 to 0.5, damping 0 to 0.3, width 0.5 to 0.8, level
+// 0.9 to 0.7; chorus level 2 to 0.6, speed 0.3 to 0.2 Hz, depth 8 to 4.25 ms): a note then
+// rings on in the room about 20 dB louder a second after its release, so that a reset was no
+// longer followed by silence. These are the values up to 2.3.
+struct Effect {
+    const char* setting;
+    double value;
+};
+constexpr Effect effects[] = {
+    {"synth.reverb.room-size", 0.2}, {"synth.reverb.damp", 0.0}, {"synth.reverb.width", 0.5},
+    {"synth.reverb.level", 0.9},     {"synth.chorus.level", 2.0}, {"synth.chorus.speed", 0.3},
+    {"synth.chorus.depth", 8.0},
+};
+
+bool configure(fluid_settings_t* settings, int sampleRate, int polyphony)
+{
+    // Every call into the synth, rendering included, is made under the engine's own lock.
+    if (fluid_settings_setnum(settings, "synth.sample-rate", sampleRate) != FLUID_OK ||
+        fluid_settings_setint(settings, "synth.threadsafe-api", 0) != FLUID_OK ||
+        fluid_settings_setint(settings, "synth.polyphony", polyphony) != FLUID_OK)
+        return false;
+    return std::all_of(std::begin(effects), std::end(effects), [settings](const Effect& effect) {
+        return fluid_settings_setnum(settings, effect.setting, effect.value) == FLUID_OK;
+    });
+}
+
 }  // namespace
 
 std::unique_ptr<FluidSynthesizer> FluidSynthesizer::create(int sampleRate, int polyphony)
@@ -20,12 +49,7 @@ std::unique_ptr<FluidSynthesizer> FluidSynthesizer::create(int sampleRate, int p
     fluid_settings_t* settings = new_fluid_settings();
     if (settings == nullptr)
         return nullptr;
-    // Every call into the synth, rendering included, is made under the engine's own lock.
-    fluid_synth_t* synth = nullptr;
-    if (fluid_settings_setnum(settings, "synth.sample-rate", sampleRate) == FLUID_OK &&
-        fluid_settings_setint(settings, "synth.threadsafe-api", 0) == FLUID_OK &&
-        fluid_settings_setint(settings, "synth.polyphony", polyphony) == FLUID_OK)
-        synth = new_fluid_synth(settings);
+    fluid_synth_t* synth = configure(settings, sampleRate, polyphony) ? new_fluid_synth(settings) : nullptr;
     if (synth == nullptr) {
         delete_fluid_settings(settings);
         return nullptr;
