@@ -75,7 +75,7 @@ grep -h '^PRETTY_NAME' "$root/etc/os-release" | tee -a "$out/steps.txt"
 # Inside: setup, the normal build and its ctest; the ctest log is copied out as it is written.
 inside='set -eu
 cd /src/miditest
-echo "== setup"; scripts/setup
+echo "== setup"; scripts/setup tests
 echo "== build"; cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
 echo "== ctest"; ctest --test-dir build --output-on-failure -j "$(nproc)"'
