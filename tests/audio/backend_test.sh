@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The built-in synthesizer through one sound server of the test's own, on the service's real
-# path to it: On 01 is recorded at the pitch of key 49 (138.6 Hz) above -60 dBFS, and after
-# Off 01 the note dies away to silence. The recording and the calls' answers stay in the
-# output folder.
-#   backend_test.sh <server> <midiplay> <recordingprobe> <output folder>
+# path to it: On 01 is recorded at the pitch of key 49 as the system's soundfont sounds it
+# (138.6 Hz with TimGM6mb) above -60 dBFS, and after Off 01 the note dies away to silence. The
+# recording and the calls' answers stay in the output folder.
+#   backend_test.sh <server> <midiplay> <recordingprobe> <referencepitch> <output folder>
 # server: pulseaudio, pipewire (natively), pipewire-192k (natively, on a graph faster than the
 # synthesizer renders), pipewire-pulse (through its PulseAudio service), jack, jack-192k (a
 # JACK server faster than the synthesizer renders: not used, so the open finds no output) or
@@ -12,7 +12,8 @@ set -euo pipefail
 backend=$1
 midiplay=$2
 probe=$3
-out=$4
+reference=$4
+out=$5
 . "$(dirname "$0")/servers.sh"
 rm -rf "$out"
 mkdir -p "$out"
@@ -80,6 +81,8 @@ read -r level pitch < <("$probe" --from-onset "$out/recording.raw" 0.1 0.9 || ec
 read -r tail _ < <("$probe" --from-onset "$out/recording.raw" 3.1 3.4 || echo "0 0")
 echo "$backend: note $level dBFS at $pitch Hz, after Off 01 $tail dBFS"
 check "On 01 sounds" within "$level" -60 0
-check "On 01 at key 49" within "$pitch" 137.2 140.0
+key49=$("$reference" 0 49)
+check "On 01 at key 49 ($key49 Hz)" within "$pitch" "$(awk -v f="$key49" 'BEGIN {print f * 0.99}')" \
+    "$(awk -v f="$key49" 'BEGIN {print f * 1.01}')"
 check "silence after Off 01" within "$tail" -400 -80
 [ "$failures" -eq 0 ]

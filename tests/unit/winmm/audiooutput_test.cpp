@@ -6,6 +6,7 @@
 #include "librarylogs.h"
 #include "mmsystem.h"
 #include "offlinesink.h"
+#include "referencetone.h"
 #include "service.h"
 #include "soundfonts.h"
 
@@ -17,7 +18,8 @@ constexpr DWORD on01 = 0x00803191;
 constexpr DWORD off01 = 0x00003181;
 constexpr DWORD pianoOn = 0x00803190;  // key 49 on channel 0
 constexpr DWORD organOnChannel1 = 0x000013C1;  // church organ: it sounds as long as it is held
-constexpr double key49Hz = 138.59;
+// Key 49 as the system's soundfont sounds it.
+double key49Hz() { return audio::referencePitchHz(0, 49); }
 constexpr double soundDbfs = -60;
 constexpr double silenceDbfs = -80;
 
@@ -90,7 +92,7 @@ TEST_F(AudioOutputTest, TheFirstCallAfterTheServerIsBackSoundsWithTheProgramsKep
 {
     ASSERT_EQ(midiOutShortMsg(handle, organOnChannel1), MMSYSERR_NOERROR);
     ASSERT_EQ(midiOutShortMsg(handle, on01), MMSYSERR_NOERROR);
-    const auto organ = audio::harmonicProfile(part(listen(0.6), 0.1, 0.6), sinkRate, key49Hz);
+    const auto organ = audio::harmonicProfile(part(listen(0.6), 0.1, 0.6), sinkRate, key49Hz());
     serverQuits();
     ASSERT_EQ(midiOutShortMsg(handle, 0x007F3C91), MIDIERR_NOTREADY);  // a failed note, key 60
 
@@ -102,7 +104,7 @@ TEST_F(AudioOutputTest, TheFirstCallAfterTheServerIsBackSoundsWithTheProgramsKep
     ASSERT_EQ(midiOutShortMsg(handle, on01), MMSYSERR_NOERROR);
     const auto tone = part(listen(0.6), 0.1, 0.6);
     EXPECT_GT(audio::rmsDbfs(tone), soundDbfs);
-    EXPECT_LT(audio::profileDistance(organ, audio::harmonicProfile(tone, sinkRate, key49Hz)), 0.1)
+    EXPECT_LT(audio::profileDistance(organ, audio::harmonicProfile(tone, sinkRate, key49Hz())), 0.1)
         << "channel 1 still plays the organ";
 }
 
@@ -119,22 +121,22 @@ TEST_F(AudioOutputTest, ResetAfterTheServerIsBackReconnectsToo)
 TEST_F(AudioOutputTest, AServerBackAtAnotherRateIsPlayedInTuneWithTheProgramsKept)
 {
     ASSERT_EQ(midiOutShortMsg(handle, organOnChannel1), MMSYSERR_NOERROR);
-    ASSERT_EQ(midiOutShortMsg(handle, on01), MMSYSERR_NOERROR);
-    const auto organ = audio::harmonicProfile(part(listen(0.6), 0.1, 0.6), sinkRate, key49Hz);
     serverQuits();
-    ASSERT_EQ(midiOutShortMsg(handle, off01), MIDIERR_NOTREADY);
+    ASSERT_EQ(midiOutShortMsg(handle, on01), MIDIERR_NOTREADY);
 
     sinkRate = 48000;
     serverUp = true;
     ASSERT_EQ(midiOutShortMsg(handle, on01), MMSYSERR_NOERROR);
-    const auto tone = part(listen(0.6), 0.1, 0.6);
-    EXPECT_LT(audio::profileDistance(organ, audio::harmonicProfile(tone, sinkRate, key49Hz)), 0.1)
-        << "channel 1 still plays the organ";
+    const auto held = listen(4.0);
+    // Channel 1 still plays the organ, which holds its level; a piano dies away by 20 dB.
+    EXPECT_GT(audio::rmsDbfs(part(held, 3.5, 4.0)), audio::rmsDbfs(part(held, 0.1, 0.6)) - 3);
     ASSERT_EQ(midiOutShortMsg(handle, off01), MMSYSERR_NOERROR);
+    listen(3.0);
+
     ASSERT_EQ(midiOutShortMsg(handle, pianoOn), MMSYSERR_NOERROR);
     const auto piano = part(listen(0.6), 0.1, 0.6);
     EXPECT_GT(audio::rmsDbfs(piano), soundDbfs);
-    EXPECT_NEAR(audio::fundamentalHz(piano, sinkRate), key49Hz, key49Hz * 0.01);
+    EXPECT_NEAR(audio::fundamentalHz(piano, sinkRate), key49Hz(), key49Hz() * 0.01);
 }
 
 class AudioOutputAt48k : public AudioOutputTest {
@@ -151,7 +153,7 @@ TEST_F(AudioOutputAt48k, TheSynthesizerPlaysAtTheSinksRate)
     ASSERT_EQ(midiOutShortMsg(handle, on01), MMSYSERR_NOERROR);
     const auto tone = part(listen(0.6), 0.1, 0.6);
     EXPECT_GT(audio::rmsDbfs(tone), soundDbfs);
-    EXPECT_NEAR(audio::fundamentalHz(tone, sinkRate), key49Hz, key49Hz * 0.01);
+    EXPECT_NEAR(audio::fundamentalHz(tone, sinkRate), key49Hz(), key49Hz() * 0.01);
 }
 
 }  // namespace

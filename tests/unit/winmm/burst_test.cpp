@@ -3,6 +3,7 @@
 #include "audioanalysis.h"
 #include "librarylogs.h"
 #include "offlineservice.h"
+#include "referencetone.h"
 
 #include <fstream>
 #include <malloc.h>
@@ -74,7 +75,8 @@ TEST_F(Burst, HundredThousandMessagesThenResetLoseNothingAndKeepMemoryFlat)
     const auto played = listen(0.6);
     const auto tone = std::span(played).subspan(4410);
     EXPECT_GT(audio::rmsDbfs(tone), -60);
-    EXPECT_NEAR(audio::fundamentalHz(tone, sampleRate), 138.59, 1.4);
+    const double key49Hz = audio::referencePitchHz(0, 49);
+    EXPECT_NEAR(audio::fundamentalHz(tone, sampleRate), key49Hz, key49Hz * 0.01);
 }
 
 // Controllers that touch every sounding voice, sent as fast as the calls return while a

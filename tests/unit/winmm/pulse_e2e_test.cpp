@@ -3,6 +3,7 @@
 
 #include "audioanalysis.h"
 #include "pulseserver.h"
+#include "referencetone.h"
 #include "service.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +86,8 @@ TEST(PulseEndToEnd, NoteOn01SoundsAtKey49ThroughTheAudioServerAndStops)
 
     const auto tone = loudest(samples, static_cast<std::size_t>(0.8 * sampleRate));
     EXPECT_GT(audio::rmsDbfs(tone), -60);
-    EXPECT_NEAR(medianPitch(tone), 138.59, 1.4);
+    const double key49Hz = audio::referencePitchHz(0, 49);
+    EXPECT_NEAR(medianPitch(tone), key49Hz, key49Hz * 0.01);
     const auto end = std::span<const float>(samples).last(static_cast<std::size_t>(0.3 * sampleRate));
     EXPECT_LT(audio::rmsDbfs(end), -80) << "the note did not stop";
 }
