@@ -39,8 +39,11 @@ mirror=$(archive_uris | grep -v -- '-security' | grep -m1 '/debian/\?$') || fail
 security=$(archive_uris | grep -m1 -- '/debian-security/\?$') || security=
 sources=$out/sources.list
 echo "deb ${mirror%/} $release main" >"$sources"
-# A stable release has its updates and security suites; testing and unstable have none to add.
-case $release in testing | unstable | sid) ;; *)
+# A stable release has its updates and security suites; testing and unstable have none to add,
+# and a mirror of theirs that lags behind serves a Release file past its validity date, which
+# apt then refuses: their roots accept it (the root tests the project, it ships nothing).
+apt_options=()
+case $release in testing | unstable | sid) apt_options=(--aptopt='Acquire::Check-Valid-Until "false"') ;; *)
     echo "deb ${mirror%/} $release-updates main" >>"$sources"
     [ -z "$security" ] || echo "deb ${security%/} $release-security main" >>"$sources" ;;
 esac
@@ -50,7 +53,7 @@ base=$cache/$release-base.tar
 if [ -z "$(find "$base" -mtime -7 2>/dev/null)" ]; then
     log "making a base root of $release from $mirror"
     unshare --mount --propagation private -- mmdebstrap --variant=apt --format=tar --include=ca-certificates,git \
-        --skip=cleanup/apt/lists "$release" "$base.new" "$sources" >"$out/mmdebstrap.log" 2>&1 \
+        "${apt_options[@]}" --skip=cleanup/apt/lists "$release" "$base.new" "$sources" >"$out/mmdebstrap.log" 2>&1 \
         || fail "mmdebstrap (see mmdebstrap.log)"
     mv "$base.new" "$base"
 fi
