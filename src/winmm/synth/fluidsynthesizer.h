@@ -28,7 +28,9 @@ public:
     // A synthesizer at another rate with this one's soundfont, programs and controllers
     // (pitch bend and its range included); nothing sounds in it. This one is left without a
     // soundfont. Null when no synthesizer can be made at that rate or it cannot take the
-    // soundfont; this one then keeps everything.
+    // soundfont; this one then keeps everything. The soundfont moves as it is, which holds
+    // because its samples are all in memory: a soundfont that loads samples on demand reads
+    // them through the loader of the synthesizer that made it.
     std::unique_ptr<FluidSynthesizer> remakeAt(int sampleRate);
 
 private:
