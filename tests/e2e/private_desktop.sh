@@ -102,18 +102,24 @@ owner_pid() {
 }
 
 # A D-Bus session with at-spi2-core's accessibility bus and registry, as a desktop runs them
-# for a screen reader: the launcher announces accessibility as on, and Qt programs then talk
-# to the bus by themselves.
+# for a screen reader: accessibility is announced as on, and Qt programs then talk to the bus
+# by themselves.
 start_accessibility_bus() {
     dbus-daemon --session --nofork --print-address=3 3>"$work/session-bus" 2>"$work/session-bus.log" &
     server_pids+=($!)
     wait_for test -s "$work/session-bus" || fail "the D-Bus session did not start"
     DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/session-bus")
     export DBUS_SESSION_BUS_ADDRESS
-    /usr/libexec/at-spi-bus-launcher --launch-immediately --a11y=1 >"$work/at-spi.log" 2>&1 &
+    # The launcher's option that switched accessibility on is gone from at-spi2-core 2.62: it is
+    # switched on through the launcher's status property instead, which every release has. The
+    # desktop settings the launcher would write that to stay in memory.
+    GSETTINGS_BACKEND=memory /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/at-spi.log" 2>&1 &
     server_pids+=($!)
     # Asked before the launcher owns its name, the session bus would start a second one.
-    wait_for has_owner org.a11y.Bus || fail "the accessibility bus did not start"
+    wait_for has_owner org.a11y.Bus || fail "the accessibility bus did not start (launcher: $(cat "$work/at-spi.log"))"
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
+        string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null \
+        || fail "accessibility could not be switched on"
     local bus
     bus=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress | tr -d ' ')
     server_pids+=("$(owner_pid "$bus" org.freedesktop.DBus)")
