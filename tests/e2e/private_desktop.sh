@@ -17,7 +17,15 @@ stop_servers() {
     wait 2>/dev/null || true
     rm -rf "$work"
 }
-trap stop_servers EXIT
+# A test that a failing command ended under set -e says which (given the exit status and the
+# command, as an exit trap sees them); fail has said why already.
+say_what_failed() {
+    case $1:$2 in
+    0:* | *:exit*) ;;
+    *) echo "FAILED: '$2' ended the test with status $1" >&2 ;;
+    esac
+}
+trap 'say_what_failed $? "$BASH_COMMAND"; stop_servers' EXIT
 
 # Takes a pid off the list once its process has been waited for: the number may be reused.
 forget() {
@@ -57,21 +65,39 @@ start_window_manager() {
 }
 
 # weston's headless backend drawing in memory, with XWayland for X clients; screenshots are
-# taken through its debug protocol.
+# taken through its debug protocol. weston listens on the X display itself and starts XWayland
+# for the first X client. Its X socket goes where every X server's goes, in a folder that the
+# first X server of the machine makes.
 start_wayland() {
+    [ -d /tmp/.X11-unix ] || install -d -m 1777 /tmp/.X11-unix
     weston --backend=headless-backend.so --use-pixman --width=1024 --height=768 --xwayland \
         --socket=wayland-e2e --idle-time=0 --debug --log="$work/weston.log" >/dev/null 2>&1 &
-    server_pids+=($!)
-    wait_for grep -q 'xserver listening on display' "$work/weston.log" || fail "weston did not start"
+    weston_pid=$!
+    server_pids+=("$weston_pid")
+    wait_for weston_x_display || fail "weston did not start: $(tail -3 "$work/weston.log" 2>/dev/null)"
     export WAYLAND_DISPLAY=wayland-e2e
-    DISPLAY=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log")
+    DISPLAY=$(weston_x_display)
     export DISPLAY
 }
-# XWayland starts with its first client; weston stops it on exit, and so does this test.
+# The X display that weston listens on: the one whose lock file holds weston's pid, as an X
+# server's lock file holds its own, once its socket is there.
+weston_x_display() {
+    local lock number
+    for lock in /tmp/.X*-lock; do
+        [ "$(tr -d ' \n' <"$lock" 2>/dev/null)" = "$weston_pid" ] || continue
+        number=${lock#/tmp/.X}
+        number=${number%-lock}
+        [ -S "/tmp/.X11-unix/X$number" ] && echo ":$number" && return 0
+    done
+    return 1
+}
+# Once an X client has connected, XWayland runs as weston's child; weston stops it on exit, and
+# so does this test, by its pid. (weston 10 logged that pid, weston 14 no longer does.)
 track_xwayland() {
     local pid
-    pid=$(sed -n 's/.*Spawned Xwayland server, pid \([0-9]*\).*/\1/p' "$work/weston.log" | tail -1)
-    [ -n "$pid" ] && server_pids+=("$pid")
+    pid=$(ps -o pid=,comm= --ppid "$weston_pid" | awk '$2 == "Xwayland" {print $1}')
+    [ -n "$pid" ] || fail "no XWayland runs under weston (pid $weston_pid)"
+    server_pids+=("$pid")
 }
 
 # PulseAudio with a null sink "rec" whose monitor the test records.
