@@ -4,9 +4,10 @@
 # DEST/lib/modules/VERSION. The packages are the one that linux-image-amd64 depends on today
 # and the parts it depends on in turn: Debian 12 and 13 ship the image and its modules in that
 # one package (under /boot and /lib/modules, or /usr/lib/modules), Debian testing splits them
-# into linux-binary-* (the image in /usr/lib/modules/VERSION) and linux-modules-*. Modules that
-# come compressed with xz (Debian 13 on) are decompressed, as the machine's busybox loads them
-# as they are. Once unpacked, the copy is kept and later runs reuse it.
+# into linux-binary-* (the image, in /usr/lib/modules/VERSION), linux-modules-* and
+# linux-base-* (the lists of modules). Modules that come compressed with xz (Debian 13 on) are
+# decompressed, as the machine's busybox loads them as they are. Once unpacked, the copy is
+# kept and later runs reuse it.
 #   fetch-kernel.sh DEST
 set -euo pipefail
 export PATH="$PATH:/usr/sbin:/sbin"  # depmod
@@ -15,7 +16,7 @@ dest=$1
 
 # The kernel packages among a package's dependencies.
 kernel_parts() {
-  apt-cache depends "$1" | awk '$1 ~ /^\|?Depends:$/ && $2 ~ /^linux-(image|binary|modules)-/ { print $2 }'
+  apt-cache depends "$1" | awk '$1 ~ /^\|?Depends:$/ && $2 ~ /^linux-(image|binary|modules|base)-/ { print $2 }'
 }
 package=$(kernel_parts linux-image-amd64 | grep -m1 '^linux-image-') || {
   echo "fetch-kernel: apt knows no kernel image behind linux-image-amd64 (run apt-get update)" >&2
