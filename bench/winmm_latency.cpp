@@ -1,18 +1,23 @@
 // Call-to-sound latency of the MIDI service through the sound server that the environment
 // names, and the underruns of a long run. A recorder of the server's output (parec from a null
-// sink's monitor, jack_capture from the system playback ports) writes raw 32-bit float mono
-// samples at RATE to FILE as they arrive; the program follows the file and dates each note's
-// first sample by the moment it arrived, less the audio recorded after it. The figure includes
-// whatever the recorder adds, so it bounds the playback latency from above.
+// sink's monitor: raw 32-bit float mono samples; jack_rec from the monitor port of the system
+// playback port: a WAV file of 32-bit integers) writes the samples at RATE to FILE as they
+// arrive; the program follows the file and dates each note's first sample by the moment it
+// arrived, less the audio recorded after it. The figure includes whatever the recorder adds, so
+// it bounds the playback latency from above.
 //   winmm_latency FILE RATE [SECONDS]    (SECONDS of playing for the underrun count, default 60)
 
 #include "mmsystem.h"
 #include "service.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -41,18 +46,18 @@ public:
         std::error_code error;
         const std::uintmax_t size = std::filesystem::file_size(file_, error);
         const Clock::time_point arrival = Clock::now();
-        if (error || size <= read_)
+        if (error || (!layout_ && !readLayout(size)) || size <= read_)
             return std::nullopt;
-        std::vector<float> chunk((size - read_) / sizeof(float));
+        std::vector<std::int32_t> chunk((size - read_) / sizeof(std::int32_t));
         in_.seekg(static_cast<std::streamoff>(read_));
-        in_.read(reinterpret_cast<char*>(chunk.data()), static_cast<std::streamsize>(chunk.size() * sizeof(float)));
-        chunk.resize(static_cast<std::size_t>(in_.gcount()) / sizeof(float));
+        in_.read(reinterpret_cast<char*>(chunk.data()), static_cast<std::streamsize>(chunk.size() * sizeof(std::int32_t)));
+        chunk.resize(static_cast<std::size_t>(in_.gcount()) / sizeof(std::int32_t));
         in_.clear();
-        read_ += chunk.size() * sizeof(float);
-        const auto loud = std::find_if(chunk.begin(), chunk.end(), [](float s) { return std::fabs(s) > onsetLevel; });
+        read_ += chunk.size() * sizeof(std::int32_t);
+        const auto loud = std::find_if(chunk.begin(), chunk.end(), [this](std::int32_t s) { return level(s) > onsetLevel; });
         if (loud == chunk.end())
             return std::nullopt;
-        const auto after = std::chrono::duration<double>((chunk.end() - loud) / sampleRate_);
+        const auto after = std::chrono::duration<double>((chunk.end() - loud) / layout_->channels / sampleRate_);
         return arrival - std::chrono::duration_cast<Clock::duration>(after);
     }
 
@@ -68,9 +73,68 @@ public:
     }
 
 private:
+    // How the samples lie in the file: raw floats from the first byte on, or a WAV file's
+    // integers from its data chunk on, interleaved when it has several channels.
+    struct Layout {
+        bool integers = false;
+        int channels = 1;
+    };
+
+    float level(std::int32_t sample) const
+    {
+        if (layout_->integers)
+            return std::fabs(static_cast<float>(sample) / 2147483648.0f);
+        float value;
+        std::memcpy(&value, &sample, sizeof value);
+        return std::fabs(value);
+    }
+
+    template <typename T> T readAt(std::uintmax_t offset)
+    {
+        T value{};
+        in_.seekg(static_cast<std::streamoff>(offset));
+        in_.read(reinterpret_cast<char*>(&value), sizeof value);
+        return value;
+    }
+
+    // Learns the layout once the file's first bytes (a WAV file's header) have arrived. The data
+    // runs to the end of the file, whatever its chunk says: a recorder stopped by a signal may
+    // never write its length.
+    bool readLayout(std::uintmax_t size)
+    {
+        if (size < 12)
+            return false;
+        if (readAt<std::array<char, 4>>(0) != std::array{'R', 'I', 'F', 'F'}) {
+            layout_ = Layout{};
+            return true;
+        }
+        Layout wav{.integers = true};
+        for (std::uintmax_t at = 12; at + 8 <= size;) {
+            const auto id = readAt<std::array<char, 4>>(at);
+            const auto length = readAt<std::uint32_t>(at + 4);
+            if (id == std::array{'f', 'm', 't', ' '}) {
+                if (at + 24 > size)
+                    break;
+                wav.channels = readAt<std::uint16_t>(at + 10);
+                if (readAt<std::uint16_t>(at + 8) != 1 || readAt<std::uint16_t>(at + 22) != 32 || wav.channels < 1) {
+                    std::fprintf(stderr, "%s: not a WAV file of 32-bit integers\n", file_.c_str());
+                    std::exit(1);
+                }
+            } else if (id == std::array{'d', 'a', 't', 'a'}) {
+                layout_ = wav;
+                read_ = at + 8;
+                return true;
+            }
+            at += 8 + length + (length & 1);
+        }
+        in_.clear();
+        return false;
+    }
+
     std::filesystem::path file_;
     double sampleRate_;
     std::ifstream in_;
+    std::optional<Layout> layout_;
     std::uintmax_t read_ = 0;
 };
 

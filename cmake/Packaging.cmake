@@ -4,8 +4,9 @@
 # the package, its changelog and copyright, the AppStream release and the man page.
 set(MIDITEST_RELEASE_DATE 2026-12-16)
 set(MIDITEST_MAINTAINER "MIDI Test maintainers <maintainers@example.org>")
-# The AppStream component id, in reverse-DNS form.
+# The AppStream component id, in reverse-DNS form, and the home page under the same domain.
 set(MIDITEST_APP_ID org.example.miditest)
+set(MIDITEST_HOMEPAGE https://miditest.example.org/)
 # The long description, paragraph by paragraph, in lines short enough for a Debian control file.
 set(MIDITEST_DESCRIPTION_PARAGRAPHS
   "MIDI Test opens one small window in which you compose a three-byte MIDI

@@ -104,12 +104,13 @@ EOF
 }
 
 # A JACK server with the dummy backend at 48 kHz, so that the synthesizer must follow a rate
-# that is not its own; an argument sets another rate.
+# that is not its own; an argument sets another rate. Each playback port has a monitor port
+# (system:monitor_N) that carries what the playback port receives, for the recorder.
 start_jack() {
     audio_server=jack
     export JACK_DEFAULT_SERVER="miditest-$$"
-    audio_spawn jackd.log jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r "${1:-48000}" -p 256
-    audio_wait_for "jackd" jack_lsp system:playback_1
+    audio_spawn jackd.log jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r "${1:-48000}" -p 256 -m
+    audio_wait_for "jackd" jack_lsp system:monitor_1
 }
 
 # ALSA's default device as a file, written at the pace of real time (the null device has no
@@ -129,8 +130,9 @@ EOF
 }
 
 # Records what the server plays into $1 (mono, 32-bit float, 44.1 kHz): from now on, or for
-# the ALSA file, from the program's open on. While it runs, the recorder writes raw 32-bit
-# float samples as they arrive to $record_capture, $record_channels at $record_rate.
+# the ALSA file, from the program's open on. While it runs, the recorder writes the samples as
+# they arrive to $record_capture: raw 32-bit floats, $record_channels at $record_rate, or for
+# JACK a WAV file of 32-bit integers (jack_rec's).
 record_start() {
     record_file=$1
     record_capture="$record_file.capture"
@@ -143,7 +145,11 @@ record_start() {
         ;;
     jack)
         record_rate=48000
-        jack_capture --daemon --channels 1 --port system:playback_1 -b FLOAT -f raw "$record_capture" &
+        jack_rec -f "$record_capture" -d 600 -b 32 system:monitor_1 >"$audio_dir/jack_rec.log" 2>&1 &
+        record_pid=$!
+        # It records from the moment its port is connected to the monitor port.
+        audio_wait_for "jack_rec" bash -c 'jack_lsp -c system:monitor_1 | grep -q "^[[:space:]]"'
+        return
         ;;
     alsa)
         record_capture="$audio_dir/alsa.raw"
@@ -158,8 +164,11 @@ record_start() {
 record_stop() {
     [ -z "$record_pid" ] || { kill "$record_pid" 2>/dev/null || true; wait "$record_pid" 2>/dev/null || true; }
     record_pid=
-    sox -t raw -e floating-point -b 32 -c "$record_channels" -r "$record_rate" "$record_capture" \
-        -t raw -e floating-point -b 32 -c 1 -r 44100 "$record_file" remix 1
+    local captured=(-t raw -e floating-point -b 32 -c "$record_channels" -r "$record_rate" "$record_capture")
+    # jack_rec of JACK 1.9.21 (Debian 12) ends on a signal without writing the length of the
+    # data into the WAV header: the data is read to the end of the file.
+    [ "$audio_server" != jack ] || captured=(--ignore-length "$record_capture")
+    sox "${captured[@]}" -t raw -e floating-point -b 32 -c 1 -r 44100 "$record_file" remix 1
     [ "$audio_server" = alsa ] || rm -f "$record_capture"
 }
 

@@ -17,7 +17,15 @@ stop_servers() {
     wait 2>/dev/null || true
     rm -rf "$work"
 }
-trap stop_servers EXIT
+# A test that a failing command ended under set -e says which (given the exit status and the
+# command, as an exit trap sees them); fail has said why already.
+say_what_failed() {
+    case $1:$2 in
+    0:* | *:exit*) ;;
+    *) echo "FAILED: '$2' ended the test with status $1" >&2 ;;
+    esac
+}
+trap 'say_what_failed $? "$BASH_COMMAND"; stop_servers' EXIT
 
 # Takes a pid off the list once its process has been waited for: the number may be reused.
 forget() {
@@ -57,21 +65,39 @@ start_window_manager() {
 }
 
 # weston's headless backend drawing in memory, with XWayland for X clients; screenshots are
-# taken through its debug protocol.
+# taken through its debug protocol. weston listens on the X display itself and starts XWayland
+# for the first X client. Its X socket goes where every X server's goes, in a folder that the
+# first X server of the machine makes.
 start_wayland() {
+    [ -d /tmp/.X11-unix ] || install -d -m 1777 /tmp/.X11-unix
     weston --backend=headless-backend.so --use-pixman --width=1024 --height=768 --xwayland \
         --socket=wayland-e2e --idle-time=0 --debug --log="$work/weston.log" >/dev/null 2>&1 &
-    server_pids+=($!)
-    wait_for grep -q 'xserver listening on display' "$work/weston.log" || fail "weston did not start"
+    weston_pid=$!
+    server_pids+=("$weston_pid")
+    wait_for weston_x_display || fail "weston did not start: $(tail -3 "$work/weston.log" 2>/dev/null)"
     export WAYLAND_DISPLAY=wayland-e2e
-    DISPLAY=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log")
+    DISPLAY=$(weston_x_display)
     export DISPLAY
 }
-# XWayland starts with its first client; weston stops it on exit, and so does this test.
+# The X display that weston listens on: the one whose lock file holds weston's pid, as an X
+# server's lock file holds its own, once its socket is there.
+weston_x_display() {
+    local lock number
+    for lock in /tmp/.X*-lock; do
+        [ "$(tr -d ' \n' <"$lock" 2>/dev/null)" = "$weston_pid" ] || continue
+        number=${lock#/tmp/.X}
+        number=${number%-lock}
+        [ -S "/tmp/.X11-unix/X$number" ] && echo ":$number" && return 0
+    done
+    return 1
+}
+# Once an X client has connected, XWayland runs as weston's child; weston stops it on exit, and
+# so does this test, by its pid. (weston 10 logged that pid, weston 14 no longer does.)
 track_xwayland() {
     local pid
-    pid=$(sed -n 's/.*Spawned Xwayland server, pid \([0-9]*\).*/\1/p' "$work/weston.log" | tail -1)
-    [ -n "$pid" ] && server_pids+=("$pid")
+    pid=$(ps -o pid=,comm= --ppid "$weston_pid" | awk '$2 == "Xwayland" {print $1}')
+    [ -n "$pid" ] || fail "no XWayland runs under weston (pid $weston_pid)"
+    server_pids+=("$pid")
 }
 
 # PulseAudio with a null sink "rec" whose monitor the test records.
@@ -102,18 +128,24 @@ owner_pid() {
 }
 
 # A D-Bus session with at-spi2-core's accessibility bus and registry, as a desktop runs them
-# for a screen reader: the launcher announces accessibility as on, and Qt programs then talk
-# to the bus by themselves.
+# for a screen reader: accessibility is announced as on, and Qt programs then talk to the bus
+# by themselves.
 start_accessibility_bus() {
     dbus-daemon --session --nofork --print-address=3 3>"$work/session-bus" 2>"$work/session-bus.log" &
     server_pids+=($!)
     wait_for test -s "$work/session-bus" || fail "the D-Bus session did not start"
     DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/session-bus")
     export DBUS_SESSION_BUS_ADDRESS
-    /usr/libexec/at-spi-bus-launcher --launch-immediately --a11y=1 >"$work/at-spi.log" 2>&1 &
+    # The launcher's option that switched accessibility on is gone from at-spi2-core 2.62: it is
+    # switched on through the launcher's status property instead, which every release has. The
+    # desktop settings the launcher would write that to stay in memory.
+    GSETTINGS_BACKEND=memory /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/at-spi.log" 2>&1 &
     server_pids+=($!)
     # Asked before the launcher owns its name, the session bus would start a second one.
-    wait_for has_owner org.a11y.Bus || fail "the accessibility bus did not start"
+    wait_for has_owner org.a11y.Bus || fail "the accessibility bus did not start (launcher: $(cat "$work/at-spi.log"))"
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
+        string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null \
+        || fail "accessibility could not be switched on"
     local bus
     bus=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress | tr -d ' ')
     server_pids+=("$(owner_pid "$bus" org.freedesktop.DBus)")

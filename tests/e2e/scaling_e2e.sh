@@ -88,14 +88,16 @@ hint_window() {
 xdotool mousemove --window "$window" --sync 116 474
 wait_for hint_window || true
 hint=$(hint_window) || true
+check "the hint appears" [ -n "$hint" ]
+# Measured at once: the hint hides itself after 2.5 seconds, which a busy machine may take to
+# make the screenshot.
+if [ -n "$hint" ]; then
+    read -r width height < <(xwininfo -id "$hint" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w, h}')
+    echo "hint window $width by $height pixels"
+    check "the hint is drawn at twice the size" [ "${height:-0}" -ge 30 ]
+fi
 sleep 0.3   # painted
 import -window root "$out/hint.png"
-check "the hint appears" [ -n "$hint" ]
-if [ -n "$hint" ]; then
-    height=$(xwininfo -id "$hint" | awk '/Height:/ {print $2}')
-    echo "hint window $(xwininfo -id "$hint" | awk '/Width:/ {print $2}') by $height pixels"
-    check "the hint is drawn at twice the size" [ "$height" -ge 30 ]
-fi
 
 [ "$failures" -eq 0 ] || fail "$failures checks"
 echo "passed"

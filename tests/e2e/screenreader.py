@@ -25,26 +25,33 @@ HELP_CAPTION = "Quorvane MIDI test help"
 HELP_BEGINS = "Example: to select the instrument Electric Grand piano (program 02) on channel 1"
 PENDING = "??????"
 
+# Roles and states are compared by their constants: their names change between at-spi2-core
+# releases (a button's role reads "push button" in 2.46 and "button" in 2.56).
+TEXT, STATUS_BAR, PANEL, BUTTON = pyatspi.ROLE_TEXT, pyatspi.ROLE_STATUS_BAR, pyatspi.ROLE_PANEL, pyatspi.ROLE_PUSH_BUTTON
+EDITABLE, MULTI_LINE, FOCUSABLE, FOCUSED = (pyatspi.STATE_EDITABLE, pyatspi.STATE_MULTI_LINE,
+                                            pyatspi.STATE_FOCUSABLE, pyatspi.STATE_FOCUSED)
+READ_ONLY, SHOWING, ENABLED = pyatspi.STATE_READ_ONLY, pyatspi.STATE_SHOWING, pyatspi.STATE_ENABLED
+
 # Every control of the main window: role, name, description and states it must have.
 CONTROLS = [
-    ("text", "errors list", "errors list", {"editable", "multi line", "focusable"}),
-    ("status bar", None, "last error", {"read only", "showing"}),
-    ("panel", "byte 00 hex", "midi command part 00", {"showing"}),
-    ("text", "byte 00 hex", "midi command", {"editable", "focusable", "focused"}),
-    ("panel", "byte 01 hex", "midi command part 01", {"showing"}),
-    ("text", "byte 01 hex", "midi parameter 1", {"editable", "focusable"}),
-    ("panel", "byte 02 hex", "midi command part 02", {"showing"}),
-    ("text", "byte 02 hex", "midi parameter 2", {"editable", "focusable"}),
-    ("text", "hexa number here", "hexa number here", {"editable", "focusable"}),
-    ("text", "decimal number here", "decimal number here", {"editable", "focusable"}),
-    ("push button", "Send to MIDI", "send command to midi", {"enabled", "focusable"}),
-    ("push button", "Reset", "reset midi mapper", {"enabled", "focusable"}),
-    ("push button", "On 01", "on note on midi chanel 01 (play)", {"enabled", "focusable"}),
-    ("push button", "Off 01", "off note on midi chanel 01 (stop)", {"enabled", "focusable"}),
-    ("push button", "Help", "", {"enabled", "focusable"}),
+    (TEXT, "errors list", "errors list", {EDITABLE, MULTI_LINE, FOCUSABLE}),
+    (STATUS_BAR, None, "last error", {READ_ONLY, SHOWING}),
+    (PANEL, "byte 00 hex", "midi command part 00", {SHOWING}),
+    (TEXT, "byte 00 hex", "midi command", {EDITABLE, FOCUSABLE, FOCUSED}),
+    (PANEL, "byte 01 hex", "midi command part 01", {SHOWING}),
+    (TEXT, "byte 01 hex", "midi parameter 1", {EDITABLE, FOCUSABLE}),
+    (PANEL, "byte 02 hex", "midi command part 02", {SHOWING}),
+    (TEXT, "byte 02 hex", "midi parameter 2", {EDITABLE, FOCUSABLE}),
+    (TEXT, "hexa number here", "hexa number here", {EDITABLE, FOCUSABLE}),
+    (TEXT, "decimal number here", "decimal number here", {EDITABLE, FOCUSABLE}),
+    (BUTTON, "Send to MIDI", "send command to midi", {ENABLED, FOCUSABLE}),
+    (BUTTON, "Reset", "reset midi mapper", {ENABLED, FOCUSABLE}),
+    (BUTTON, "On 01", "on note on midi chanel 01 (play)", {ENABLED, FOCUSABLE}),
+    (BUTTON, "Off 01", "off note on midi chanel 01 (stop)", {ENABLED, FOCUSABLE}),
+    (BUTTON, "Help", "", {ENABLED, FOCUSABLE}),
 ]
 # Parts that Qt builds inside a control (a memo's viewport and scroll bars): no controls.
-PARTS = {"filler", "scroll bar"}
+PARTS = {pyatspi.ROLE_FILLER, pyatspi.ROLE_SCROLL_BAR}
 
 failures = []
 
@@ -56,7 +63,16 @@ def check(what, ok):
 
 
 def states_of(accessible):
-    return {pyatspi.stateToString(state) for state in accessible.getState().getStates()}
+    return set(accessible.getState().getStates())
+
+
+def role_name(role):
+    """A role constant as the checks name it: ROLE_STATUS_BAR reads "status bar"."""
+    return str(role).removeprefix("ROLE_").lower().replace("_", " ")
+
+
+def state_names(states):
+    return ", ".join(sorted(pyatspi.stateToString(state) for state in states))
 
 
 def window_named(caption, seconds=30):
@@ -67,7 +83,7 @@ def window_named(caption, seconds=30):
             if app is None or app.name != APPLICATION:
                 continue
             for window in (app.getChildAtIndex(i) for i in range(app.childCount)):
-                if window is not None and window.name == caption and "showing" in states_of(window):
+                if window is not None and window.name == caption and SHOWING in states_of(window):
                     return window
         time.sleep(0.2)
     sys.exit(f"FAILED: no window {caption!r} of {APPLICATION!r} on the accessibility bus")
@@ -79,7 +95,7 @@ def main_window():
 
 def controls_of(accessible):
     for child in (accessible.getChildAtIndex(i) for i in range(accessible.childCount)):
-        if child.getRoleName() in PARTS:
+        if child.getRole() in PARTS:
             continue
         yield child
         yield from controls_of(child)
@@ -87,7 +103,7 @@ def controls_of(accessible):
 
 def find(window, role, name):
     for control in controls_of(window):
-        if control.getRoleName() == role and control.name == name:
+        if control.getRole() == role and control.name == name:
             return control
     return None
 
@@ -104,7 +120,7 @@ def wait_until(condition, seconds=10):
 def press_and_hear(window, button_name, seconds=10):
     """Presses the button through its action; answers the status line's events until its new
     report (name changes, inserted texts) and its name then."""
-    button = find(window, "push button", button_name)
+    button = find(window, BUTTON, button_name)
     if button is None:
         sys.exit(f"FAILED: no button {button_name!r}")
     action = button.queryAction()
@@ -113,7 +129,7 @@ def press_and_hear(window, button_name, seconds=10):
     heard = {"name changes": 0, "inserted": []}
 
     def on_event(event):
-        if event.source.getRoleName() != "status bar":
+        if event.source.getRole() != STATUS_BAR:
             return
         if event.type.startswith("object:property-change:accessible-name"):
             heard["name changes"] += 1
@@ -133,14 +149,14 @@ def press_and_hear(window, button_name, seconds=10):
     GLib.timeout_add(seconds * 1000, pyatspi.Registry.stop)
     pyatspi.Registry.start()
     pyatspi.Registry.deregisterEventListener(on_event, *events)
-    status = next(c for c in controls_of(window) if c.getRoleName() == "status bar")
+    status = next(c for c in controls_of(window) if c.getRole() == STATUS_BAR)
     return heard, status.name
 
 
 def listen(out):
     window = main_window()
-    check("the window is a frame named by its caption", window.getRoleName() == "frame")
-    check("the window is active", "active" in states_of(window))
+    check("the window is a frame named by its caption", window.getRole() == pyatspi.ROLE_FRAME)
+    check("the window is active", pyatspi.STATE_ACTIVE in states_of(window))
 
     found = list(controls_of(window))
     with open(f"{out}/heard.txt", "w") as heard:
@@ -150,24 +166,25 @@ def listen(out):
     check(f"{len(CONTROLS)} controls, found {len(found)}", len(found) == len(CONTROLS))
     check("every control has a name", all(control.name for control in found))
     for role, name, description, states in CONTROLS:
-        match = [c for c in found if c.getRoleName() == role and (name is None or c.name == name)]
+        match = [c for c in found if c.getRole() == role and (name is None or c.name == name)]
         if len(match) != 1:
-            check(f"one {role} {name!r}", False)
+            check(f"one {role_name(role)} {name!r}", False)
             continue
         control = match[0]
-        check(f"{role} {control.name!r} described as {description!r}", control.description == description)
+        what = f"{role_name(role)} {control.name!r}"
+        check(f"{what} described as {description!r}", control.description == description)
         missing = states - states_of(control)
-        check(f"{role} {control.name!r} is {', '.join(sorted(states))}", not missing)
+        check(f"{what} is {state_names(states)}" + (f" (not {state_names(missing)})" if missing else ""), not missing)
 
     # Real keys into the focused byte field: it commits on Enter and shows the byte as hex.
-    field = find(window, "text", "byte 00 hex")
+    field = find(window, TEXT, "byte 00 hex")
     subprocess.run(["xdotool", "type", "--delay", "60", "c1"], check=True)
     subprocess.run(["xdotool", "key", "Return"], check=True)
     text = field.queryText()
     check("typed c1 + Enter reads 0C1", wait_until(lambda: text.getText(0, -1) == "0C1"))
     subprocess.run(["xdotool", "key", "Tab"], check=True)
     check("Tab moves the focus to byte 01",
-          wait_until(lambda: "focused" in states_of(find(window, "text", "byte 01 hex"))))
+          wait_until(lambda: FOCUSED in states_of(find(window, TEXT, "byte 01 hex"))))
 
     heard, report = press_and_hear(window, "Send to MIDI")
     print(f"status line events: {heard['name changes']} name changes, inserted {heard['inserted']}")
@@ -177,17 +194,17 @@ def listen(out):
     check(f"the report is 'O.K.' (heard {report!r})", report == "O.K.")
 
     # The help window: a frame whose view reads as the formatted document; Help is dimmed.
-    help_button = find(window, "push button", "Help")
+    help_button = find(window, BUTTON, "Help")
     action = help_button.queryAction()
     action.doAction([action.getName(i) for i in range(action.nActions)].index("Press"))
     help_window = window_named(HELP_CAPTION, 10)
-    check("the help window is a frame", help_window.getRoleName() == "frame")
+    check("the help window is a frame", help_window.getRole() == pyatspi.ROLE_FRAME)
     views = list(controls_of(help_window))
     check("the help window holds one view, named", len(views) == 1 and views[0].name == HELP_CAPTION)
     document = views[0].queryText().getText(0, -1) if views else ""
     check("the view reads as the document", document.startswith(HELP_BEGINS) and "\\rtf" not in document)
     check("Help is dimmed while the help window is open",
-          wait_until(lambda: "sensitive" not in states_of(help_button)))
+          wait_until(lambda: pyatspi.STATE_SENSITIVE not in states_of(help_button)))
 
 
 def press(name):

@@ -20,7 +20,7 @@ cleanup() {
     audio_end
     stop_servers
 }
-trap cleanup EXIT
+trap 'say_what_failed $? "$BASH_COMMAND"; cleanup' EXIT
 
 log() { echo "$*" | tee -a "$out/steps.txt"; }
 failures=0

@@ -9,6 +9,7 @@ set -euo pipefail
 program=$1
 probe=$2
 out=$3
+differing_pixels=$(dirname "$0")/../differing_pixels.sh
 rm -rf "$out"
 mkdir -p "$out"
 work=$(mktemp -d /tmp/miditest-e2e.XXXXXX)   # short, for the audio server's socket path
@@ -163,7 +164,8 @@ crop_help() {
     read -r X Y < <(window_origin)
     convert "$out/$1.png" -crop "46x25+$((X + 285))+$((Y + 225))" +repage "$out/$1-help-button.png"
 }
-differs() { [ "$(compare -metric AE "$out/$1-help-button.png" "$out/$2-help-button.png" null: 2>&1 || true)" -gt 0 ]; }
+# How many pixels of the Help button differ between two steps' screenshots.
+help_button_change() { "$differing_pixels" "$out/$1-help-button.png" "$out/$2-help-button.png"; }
 shot 08-before-help; crop_help 08-before-help
 click_at 308 237
 help=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quorvane MIDI test help$' | head -1)
@@ -175,14 +177,19 @@ log "stacking (bottom to top): $stacking; main $(printf '0x%x' "$window"), help 
 top=$(for w in $stacking; do echo "$w"; done | tail -1)
 check "help opens behind the main window" [ "$((top))" -eq "$window" ]
 check "main window keeps the focus" [ "$(xdotool getactivewindow)" -eq "$window" ]
-check "Help button greyed while open" differs 08-before-help 09-help-open
+greyed=$(help_button_change 08-before-help 09-help-open)
+check "Help button greyed while open ($greyed pixels changed)" awk -v n="$greyed" 'BEGIN {exit !(n > 0)}'
 xdotool windowactivate --sync "$help" key --clearmodifiers alt+F4
 for _ in $(seq 50); do xdotool search --onlyvisible --name '^Quorvane MIDI test help$' >/dev/null 2>&1 || break; sleep 0.1; done
 xdotool windowactivate --sync "$window"
+# The pointer goes back where it was for the first picture: over the button, Qt would draw it
+# lit as under the mouse.
+xdotool mousemove --window "$window" --sync 310 180
 sleep 0.5
 shot 10-help-closed; crop_help 10-help-closed
 check "help window closed" bash -c "! xdotool search --onlyvisible --name '^Quorvane MIDI test help$' >/dev/null 2>&1"
-check "Help button enabled again" bash -c "! $(declare -f differs); out='$out'; differs 08-before-help 10-help-closed"
+restored=$(help_button_change 08-before-help 10-help-closed)
+check "Help button enabled again ($restored pixels differ from before)" awk -v n="$restored" 'BEGIN {exit !(n == 0)}'
 
 # Close the program with the help window open: exit code 0 and no window left.
 click_at 308 237

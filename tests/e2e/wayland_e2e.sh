@@ -69,13 +69,14 @@ start_audio
 start_accessibility_bus
 
 # Natively, as Qt picks with a Wayland display at hand: the caption is the toplevel's title and
-# the icon comes from the desktop entry named by the application id.
+# the icon comes from the desktop entry named by the application id. libwayland's log names an
+# object interface@id before 1.23 and interface#id from then on.
 wayland_window() {
     local log="$out/wayland.log"
-    check "wayland: Qt picked the Wayland platform" grep -q 'xdg_toplevel@[0-9]*\.set_title' "$log"
-    check "wayland: caption" grep -q 'xdg_toplevel@[0-9]*\.set_title("Quorvane MIDI Test")' "$log"
+    check "wayland: Qt picked the Wayland platform" grep -q 'xdg_toplevel[@#][0-9]*\.set_title' "$log"
+    check "wayland: caption" grep -q 'xdg_toplevel[@#][0-9]*\.set_title("Quorvane MIDI Test")' "$log"
     check "wayland: application id names the desktop entry" \
-        grep -q "xdg_toplevel@[0-9]*\.set_app_id(\"$(basename "$desktop_entry" .desktop)\")" "$log"
+        grep -q "xdg_toplevel[@#][0-9]*\.set_app_id(\"$(basename "$desktop_entry" .desktop)\")" "$log"
     check "wayland: the desktop entry has the icon" grep -qx 'Icon=miditest' "$desktop_entry"
 }
 run_program wayland wayland_window WAYLAND_DEBUG=client

@@ -54,9 +54,9 @@ xdotool mousemove --window "$window" --sync 200 237 click 1
 sleep 0.5
 import -window root "$out/after-on01.png"
 # The click made a call and reported it: the window no longer looks as it did.
-changed=$(compare -metric AE "$out/started.png" "$out/after-on01.png" null: 2>&1 || true)
+changed=$("$(dirname "$0")/../differing_pixels.sh" "$out/started.png" "$out/after-on01.png")
 echo "pixels changed by the click: $changed"
-[ "$changed" -gt 0 ]
+awk -v n="$changed" 'BEGIN {exit !(n > 0)}' || { echo "FAILED: the click changed nothing on the screen"; exit 1; }
 
 timeout 10 xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
 for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done

@@ -6,6 +6,7 @@
 set -euo pipefail
 svg=$1
 sizes=$2
+differing_pixels=$(dirname "$0")/../../differing_pixels.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -17,7 +18,8 @@ for size in 16 32 48 64 128; do
 done
 for size in 32 64 128; do
     rsvg-convert -w "$size" -h "$size" -o "$work/$size.png" "$svg"
-    differing=$(compare -metric AE "$work/$size.png" "$sizes/${size}x${size}/miditest.png" null: 2>&1 || true)
-    check "the scalable picture at $size pixels is the $size pixel image ($differing pixels differ)" [ "$differing" = 0 ]
+    differing=$("$differing_pixels" "$work/$size.png" "$sizes/${size}x${size}/miditest.png")
+    check "the scalable picture at $size pixels is the $size pixel image ($differing pixels differ)" \
+        awk -v n="$differing" 'BEGIN {exit !(n == 0)}'
 done
 [ "$failures" -eq 0 ]
