@@ -6,12 +6,11 @@
 // PulseAudio), and it stops for good when the connection to PipeWire ends.
 
 #include "audiostreams.h"
-#include "streamsupport.h"
+#include "serverstream.h"
 
 #include <pipewire/pipewire.h>
 #include <spa/param/audio/format-utils.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -56,19 +55,15 @@ void initialisePipeWire()
     });
 }
 
-class PipeWireStream final : public AudioSink {
+class PipeWireStream final : public ServerStream {
 public:
-    explicit PipeWireStream(SynthEngine& engine) : engine_(engine), renderer_(engine) {}
+    explicit PipeWireStream(SynthEngine& engine)
+        : ServerStream(engine, "pipewire", SynthEngine::sampleRate, quantumFrames)
+    {
+    }
     ~PipeWireStream() override;
-    PipeWireStream(const PipeWireStream&) = delete;
-    PipeWireStream& operator=(const PipeWireStream&) = delete;
 
     bool open();
-
-    int sampleRate() const override { return sampleRate_; }
-    bool playing() const override { return playing_; }
-    std::uint64_t underruns() const override { return underruns_; }
-    bool awaitRender(EngineLock& engineLock) override { return engine_.waitForRender(engineLock); }
 
 private:
     bool hasAudioSink();
@@ -86,8 +81,6 @@ private:
     static void onIoChanged(void* self, std::uint32_t id, void* area, std::uint32_t size);
     static void onProcess(void* self);
 
-    SynthEngine& engine_;
-    InterleavedRenderer renderer_;
     pw_thread_loop* loop_ = nullptr;
     pw_context* context_ = nullptr;
     pw_core* core_ = nullptr;
@@ -112,10 +105,6 @@ private:
     spa_io_position* position_ = nullptr;
     std::uint64_t cyclePosition_ = 0;
     std::uint64_t nextPosition_ = 0;
-
-    std::atomic<int> sampleRate_ = SynthEngine::sampleRate;
-    std::atomic<bool> playing_ = false;
-    std::atomic<std::uint64_t> underruns_ = 0;
 };
 
 PipeWireStream::~PipeWireStream()
@@ -142,6 +131,8 @@ PipeWireStream::~PipeWireStream()
 
 bool PipeWireStream::open()
 {
+    if (!pipeWireSocketExists())
+        return false;
     initialisePipeWire();
     loop_ = pw_thread_loop_new("miditest-pw", nullptr);
     if (loop_ == nullptr)
@@ -154,7 +145,7 @@ bool PipeWireStream::open()
     pw_thread_loop_lock(loop_);
     core_ = pw_context_connect(context_, nullptr, 0);  // null at once where PipeWire does not run
     const bool started = core_ != nullptr && hasAudioSink() && startStream();
-    playing_ = started;
+    setPlaying(started);
     pw_thread_loop_unlock(loop_);
     return started;
 }
@@ -216,7 +207,11 @@ bool PipeWireStream::startStream()
         static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS);
     if (parameters[0] == nullptr || pw_stream_connect(stream_, PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, parameters, 1) < 0)
         return false;
-    return awaitSetup([this] { return state_ == PW_STREAM_STATE_STREAMING; });
+    if (!awaitSetup([this] { return state_ == PW_STREAM_STATE_STREAMING; }))
+        return false;
+    if (position_ != nullptr && position_->clock.duration != 0)  // the quantum the graph runs at
+        setBufferFrames(static_cast<int>(position_->clock.duration));
+    return true;
 }
 
 template <typename Done>
@@ -246,7 +241,7 @@ void PipeWireStream::onCoreError(void* self, std::uint32_t id, int, int res, con
     auto& stream = *static_cast<PipeWireStream*>(self);
     if (id == PW_ID_CORE && res == -EPIPE) {  // the connection to PipeWire ended
         stream.failed_ = true;
-        stream.playing_ = false;
+        stream.setPlaying(false);
         pw_thread_loop_signal(stream.loop_, false);
     }
 }
@@ -267,7 +262,7 @@ void PipeWireStream::onStateChanged(void* self, pw_stream_state, pw_stream_state
     stream.state_ = state;
     if (state == PW_STREAM_STATE_ERROR || state == PW_STREAM_STATE_UNCONNECTED) {
         stream.failed_ = true;
-        stream.playing_ = false;
+        stream.setPlaying(false);
     }
     pw_thread_loop_signal(stream.loop_, false);
 }
@@ -277,7 +272,7 @@ void PipeWireStream::onParamChanged(void* self, std::uint32_t id, const spa_pod*
     spa_audio_info_raw format{};
     if (id == SPA_PARAM_Format && param != nullptr && spa_format_audio_raw_parse(param, &format) >= 0 &&
         format.rate != 0)
-        static_cast<PipeWireStream*>(self)->sampleRate_ = static_cast<int>(format.rate);
+        static_cast<PipeWireStream*>(self)->setSampleRate(static_cast<int>(format.rate));
 }
 
 void PipeWireStream::onIoChanged(void* self, std::uint32_t id, void* area, std::uint32_t)
@@ -297,7 +292,7 @@ void PipeWireStream::onProcess(void* self)
         auto frames = static_cast<std::uint32_t>(data.maxsize / streamFrameBytes);
         if (buffer->requested != 0)
             frames = std::min(frames, static_cast<std::uint32_t>(buffer->requested));
-        stream.renderer_.render(static_cast<float*>(data.data), static_cast<int>(frames));
+        stream.renderInterleaved(static_cast<float*>(data.data), static_cast<int>(frames));
         data.chunk->offset = 0;
         data.chunk->stride = streamFrameBytes;
         data.chunk->size = frames * streamFrameBytes;
@@ -308,7 +303,7 @@ void PipeWireStream::onProcess(void* self)
         const std::uint64_t cycle = position->clock.position;
         if (stream.nextPosition_ == 0 || cycle != stream.cyclePosition_) {
             if (stream.nextPosition_ != 0 && cycle != stream.nextPosition_)
-                stream.underruns_.fetch_add(1, std::memory_order_relaxed);
+                stream.countUnderrun();
             stream.cyclePosition_ = cycle;
             stream.nextPosition_ = cycle + position->clock.duration;
         }
@@ -319,12 +314,7 @@ void PipeWireStream::onProcess(void* self)
 
 std::unique_ptr<AudioSink> openPipeWireStream(SynthEngine& engine)
 {
-    if (!pipeWireSocketExists())
-        return nullptr;
-    auto stream = std::make_unique<PipeWireStream>(engine);
-    if (!stream->open())
-        return nullptr;
-    return stream;
+    return openStream<PipeWireStream>(engine);
 }
 
 }  // namespace winmm

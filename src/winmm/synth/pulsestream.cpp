@@ -3,7 +3,7 @@
 // stops for good when the connection ends (the server quit or was killed).
 
 #include "audiostreams.h"
-#include "streamsupport.h"
+#include "serverstream.h"
 
 #include <pulse/pulseaudio.h>
 
@@ -20,19 +20,15 @@ constexpr pa_usec_t setupTimeoutUsec = 3 * PA_USEC_PER_SEC;
 // carries the stream's data, waits for the processor.
 constexpr int queuedPeriods = 3;
 
-class PulseStream final : public AudioSink {
+class PulseStream final : public ServerStream {
 public:
-    explicit PulseStream(SynthEngine& engine) : engine_(engine), renderer_(engine) {}
+    explicit PulseStream(SynthEngine& engine)
+        : ServerStream(engine, "pulseaudio", SynthEngine::sampleRate, queuedPeriods * streamPeriodFrames)
+    {
+    }
     ~PulseStream() override;
-    PulseStream(const PulseStream&) = delete;
-    PulseStream& operator=(const PulseStream&) = delete;
 
     bool open();
-
-    int sampleRate() const override { return SynthEngine::sampleRate; }
-    bool playing() const override { return playing_; }
-    std::uint64_t underruns() const override { return underruns_; }
-    bool awaitRender(EngineLock& engineLock) override { return engine_.waitForRender(engineLock); }
 
 private:
     enum class Setup { Waiting, Ready, Failed };
@@ -40,6 +36,9 @@ private:
     Setup connectContext();
     Setup connectStream();
     Setup awaitSetup(const std::atomic<Setup>& setup);
+    // A state change of the context or the stream: setup is ready, has failed (which also
+    // ends the playing of a stream that played), or goes on.
+    void settle(std::atomic<Setup>& setup, bool ready, bool failed);
 
     static void onContextState(pa_context* context, void* self);
     static void onStreamState(pa_stream* stream, void* self);
@@ -47,8 +46,6 @@ private:
     static void onUnderflow(pa_stream* stream, void* self);
     static void onSetupTimeout(pa_mainloop_api* api, pa_time_event* event, const timeval* time, void* self);
 
-    SynthEngine& engine_;
-    InterleavedRenderer renderer_;
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
@@ -56,8 +53,6 @@ private:
     std::atomic<Setup> streamSetup_ = Setup::Waiting;
     bool setupTimedOut_ = false;
     bool priorityRaised_ = false;
-    std::atomic<bool> playing_ = false;
-    std::atomic<std::uint64_t> underruns_ = 0;
 };
 
 PulseStream::~PulseStream()
@@ -95,7 +90,7 @@ bool PulseStream::open()
 
     pa_threaded_mainloop_lock(loop_);
     const bool ready = connectContext() == Setup::Ready && connectStream() == Setup::Ready;
-    playing_ = ready;
+    setPlaying(ready);
     pa_threaded_mainloop_unlock(loop_);
     return ready;
 }
@@ -138,7 +133,11 @@ PulseStream::Setup PulseStream::connectStream()
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_UNMUTED);
     if (pa_stream_connect_playback(stream_, nullptr, &buffer, flags, nullptr, nullptr) < 0)
         return Setup::Failed;
-    return awaitSetup(streamSetup_);
+    if (awaitSetup(streamSetup_) != Setup::Ready)
+        return Setup::Failed;
+    if (const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream_))  // what the server made of it
+        setBufferFrames(static_cast<int>(granted->tlength / streamFrameBytes));
+    return Setup::Ready;
 }
 
 // With the loop locked: waits until setup is ready or failed, or the time for it is up.
@@ -161,40 +160,31 @@ void PulseStream::onSetupTimeout(pa_mainloop_api*, pa_time_event*, const timeval
     pa_threaded_mainloop_signal(stream.loop_, 0);
 }
 
+void PulseStream::settle(std::atomic<Setup>& setup, bool ready, bool failed)
+{
+    if (ready) {
+        setup = Setup::Ready;
+    } else if (failed) {
+        setup = Setup::Failed;
+        setPlaying(false);
+    } else {
+        return;
+    }
+    pa_threaded_mainloop_signal(loop_, 0);
+}
+
 void PulseStream::onContextState(pa_context* context, void* self)
 {
     auto& stream = *static_cast<PulseStream*>(self);
-    switch (pa_context_get_state(context)) {
-    case PA_CONTEXT_READY:
-        stream.contextSetup_ = Setup::Ready;
-        break;
-    case PA_CONTEXT_FAILED:
-    case PA_CONTEXT_TERMINATED:
-        stream.contextSetup_ = Setup::Failed;
-        stream.playing_ = false;
-        break;
-    default:
-        return;
-    }
-    pa_threaded_mainloop_signal(stream.loop_, 0);
+    const pa_context_state_t state = pa_context_get_state(context);
+    stream.settle(stream.contextSetup_, state == PA_CONTEXT_READY, !PA_CONTEXT_IS_GOOD(state));
 }
 
 void PulseStream::onStreamState(pa_stream* pulseStream, void* self)
 {
     auto& stream = *static_cast<PulseStream*>(self);
-    switch (pa_stream_get_state(pulseStream)) {
-    case PA_STREAM_READY:
-        stream.streamSetup_ = Setup::Ready;
-        break;
-    case PA_STREAM_FAILED:
-    case PA_STREAM_TERMINATED:
-        stream.streamSetup_ = Setup::Failed;
-        stream.playing_ = false;
-        break;
-    default:
-        return;
-    }
-    pa_threaded_mainloop_signal(stream.loop_, 0);
+    const pa_stream_state_t state = pa_stream_get_state(pulseStream);
+    stream.settle(stream.streamSetup_, state == PA_STREAM_READY, !PA_STREAM_IS_GOOD(state));
 }
 
 void PulseStream::onWrite(pa_stream* pulseStream, std::size_t bytes, void* self)
@@ -210,7 +200,7 @@ void PulseStream::onWrite(pa_stream* pulseStream, std::size_t bytes, void* self)
         if (pa_stream_begin_write(pulseStream, &data, &size) < 0 || data == nullptr)
             return;
         const auto frames = static_cast<int>(std::min(size, bytes) / streamFrameBytes);
-        stream.renderer_.render(static_cast<float*>(data), frames);
+        stream.renderInterleaved(static_cast<float*>(data), frames);
         const std::size_t written = static_cast<std::size_t>(frames) * streamFrameBytes;
         if (pa_stream_write(pulseStream, data, written, nullptr, 0, PA_SEEK_RELATIVE) < 0)
             return;
@@ -220,17 +210,14 @@ void PulseStream::onWrite(pa_stream* pulseStream, std::size_t bytes, void* self)
 
 void PulseStream::onUnderflow(pa_stream*, void* self)
 {
-    static_cast<PulseStream*>(self)->underruns_.fetch_add(1, std::memory_order_relaxed);
+    static_cast<PulseStream*>(self)->countUnderrun();
 }
 
 }  // namespace
 
 std::unique_ptr<AudioSink> openPulseStream(SynthEngine& engine)
 {
-    auto stream = std::make_unique<PulseStream>(engine);
-    if (!stream->open())
-        return nullptr;
-    return stream;
+    return openStream<PulseStream>(engine);
 }
 
 }  // namespace winmm

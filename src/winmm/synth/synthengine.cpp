@@ -224,7 +224,7 @@ MMRESULT SynthEngine::dispatch(EngineLock& lock, const ShortMessage& message)
 bool SynthEngine::reserveQueue(EngineLock& lock, int slots)
 {
     while (queuedSlots_ > 0 && queuedSlots_ + slots > queueCapacity_) {
-        if (sink_ == nullptr || !sink_->awaitRender(lock))
+        if (!awaitRender(lock))
             return false;
     }
     queuedSlots_ += slots;
@@ -263,8 +263,12 @@ void SynthEngine::renderLocked(int frames, float* left, float* right)
     rendered_.notify_all();
 }
 
-bool SynthEngine::waitForRender(EngineLock& lock)
+bool SynthEngine::awaitRender(EngineLock& lock)
 {
+    if (sink_ == nullptr)
+        return false;
+    if (sink_->renderOnWait())
+        return true;
     const std::uint64_t before = renders_;
     const auto deadline = std::chrono::steady_clock::now() + renderTimeout;
     while (renders_ == before) {
