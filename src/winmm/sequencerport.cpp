@@ -22,22 +22,26 @@ void quietAlsa()
 
 }  // namespace
 
-std::unique_ptr<SequencerPort> SequencerPort::open()
+Opening<SequencerPort> SequencerPort::open()
 {
     quietAlsa();
+    const auto failed = [](const char* what, int error) {
+        return declined<SequencerPort>(std::string(what) + ": " + snd_strerror(error));
+    };
     snd_seq_t* sequencer = nullptr;
-    if (snd_seq_open(&sequencer, "default", SND_SEQ_OPEN_OUTPUT, 0) < 0)
-        return nullptr;
-    const int port = snd_seq_set_client_name(sequencer, clientName) < 0
-                         ? -1
-                         : snd_seq_create_simple_port(sequencer, clientName,
-                                                      SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
-                                                      SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+    if (const int error = snd_seq_open(&sequencer, "default", SND_SEQ_OPEN_OUTPUT, 0); error < 0)
+        return failed("no ALSA sequencer", error);
+    if (const int error = snd_seq_set_client_name(sequencer, clientName); error < 0) {
+        snd_seq_close(sequencer);
+        return failed("snd_seq_set_client_name", error);
+    }
+    const int port = snd_seq_create_simple_port(sequencer, clientName, SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
+                                                SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
     if (port < 0) {
         snd_seq_close(sequencer);
-        return nullptr;
+        return failed("snd_seq_create_simple_port", port);
     }
-    return std::unique_ptr<SequencerPort>(new SequencerPort(sequencer, port));
+    return {std::unique_ptr<SequencerPort>(new SequencerPort(sequencer, port)), {}};
 }
 
 SequencerPort::SequencerPort(snd_seq_t* sequencer, int port) : sequencer_(sequencer), port_(port) {}
@@ -58,6 +62,11 @@ bool SequencerPort::hasSubscribers()
     snd_seq_query_subscribe_set_type(query, SND_SEQ_QUERY_SUBS_READ);
     snd_seq_query_subscribe_set_index(query, 0);
     return snd_seq_query_port_subscribers(sequencer_, query) >= 0;
+}
+
+std::string SequencerPort::address() const
+{
+    return std::to_string(snd_seq_client_id(sequencer_)) + ":" + std::to_string(port_);
 }
 
 MMRESULT SequencerPort::send(const ShortMessage& message)

@@ -8,6 +8,7 @@
 #include <alsa/asoundlib.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 
 namespace winmm {
@@ -21,12 +22,13 @@ constexpr unsigned bufferMicroseconds = bufferPeriods * streamPeriodFrames * 1'0
 class AlsaStream final : public ServerStream {
 public:
     explicit AlsaStream(SynthEngine& engine)
-        : ServerStream(engine, "alsa", SynthEngine::sampleRate, bufferPeriods * streamPeriodFrames)
+        : ServerStream(engine, alsaStreams.name, SynthEngine::sampleRate, bufferPeriods * streamPeriodFrames)
     {
     }
     ~AlsaStream() override;
 
-    bool open();
+    // Why the stream does not play; nothing when it does.
+    std::string open();
 
 private:
     void writeUntilStopped();
@@ -48,25 +50,31 @@ AlsaStream::~AlsaStream()
         snd_pcm_close(pcm_);
 }
 
-bool AlsaStream::open()
+std::string AlsaStream::open()
 {
+    const auto failed = [](const char* what, int error) { return std::string(what) + ": " + snd_strerror(error); };
     // A device held by another program answers at once instead of making the open wait.
-    if (snd_pcm_open(&pcm_, deviceName, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
+    if (const int error = snd_pcm_open(&pcm_, deviceName, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK); error < 0) {
         pcm_ = nullptr;
-        return false;
+        return failed("cannot open the default device", error);
     }
+    if (const int error = snd_pcm_nonblock(pcm_, 0); error < 0)
+        return failed("snd_pcm_nonblock", error);
+    if (const int error = snd_pcm_set_params(pcm_, SND_PCM_FORMAT_FLOAT, SND_PCM_ACCESS_RW_INTERLEAVED,
+                                             streamChannels, SynthEngine::sampleRate, 1, bufferMicroseconds);
+        error < 0)
+        return failed("the default device cannot play stereo float samples at 44.1 kHz", error);
     snd_pcm_uframes_t bufferFrames = 0;
     snd_pcm_uframes_t periodFrames = 0;
-    if (snd_pcm_nonblock(pcm_, 0) < 0 ||
-        snd_pcm_set_params(pcm_, SND_PCM_FORMAT_FLOAT, SND_PCM_ACCESS_RW_INTERLEAVED, streamChannels,
-                           SynthEngine::sampleRate, 1, bufferMicroseconds) < 0 ||
-        snd_pcm_get_params(pcm_, &bufferFrames, &periodFrames) < 0 || periodFrames == 0)
-        return false;
+    if (const int error = snd_pcm_get_params(pcm_, &bufferFrames, &periodFrames); error < 0)
+        return failed("snd_pcm_get_params", error);
+    if (periodFrames == 0)
+        return "the default device has no period size";
     setBufferFrames(static_cast<int>(bufferFrames));
     period_.resize(periodFrames * streamChannels);
     setPlaying(true);
     writer_ = std::thread([this] { writeUntilStopped(); });
-    return true;
+    return {};
 }
 
 void AlsaStream::writeUntilStopped()
@@ -103,9 +111,6 @@ bool AlsaStream::write(snd_pcm_uframes_t frames)
 
 }  // namespace
 
-std::unique_ptr<AudioSink> openAlsaStream(SynthEngine& engine)
-{
-    return openStream<AlsaStream>(engine);
-}
+const AudioStreamKind alsaStreams{"alsa", openStream<AlsaStream>};
 
 }  // namespace winmm

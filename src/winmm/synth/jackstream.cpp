@@ -18,6 +18,13 @@ namespace {
 
 constexpr const char* clientName = "MIDI Test";
 
+// The server that clients of this environment connect to.
+std::string jackServerName()
+{
+    const char* configured = std::getenv("JACK_DEFAULT_SERVER");
+    return configured != nullptr && *configured != '\0' ? configured : "default";
+}
+
 // Whether a JACK server may be running, from the socket every JACK server of this user keeps
 // in /dev/shm (JACK 2: jack_NAME_UID_0, JACK 1: jack-UID/NAME/jack_0). libjack asked for a
 // server that does not run leaves its metadata database behind in /dev/shm, and where there
@@ -27,8 +34,7 @@ bool jackServerMayRun()
 {
     if (std::getenv("JACK_PROMISCUOUS_SERVER") != nullptr || std::getenv("JACK_TMPDIR") != nullptr)
         return true;
-    const char* configured = std::getenv("JACK_DEFAULT_SERVER");
-    const std::string server = configured != nullptr && *configured != '\0' ? configured : "default";
+    const std::string server = jackServerName();
     if (server.find_first_of("/\\") != std::string::npos)
         return true;
     const std::string uid = std::to_string(getuid());
@@ -40,10 +46,11 @@ bool jackServerMayRun()
 
 class JackStream final : public ServerStream {
 public:
-    explicit JackStream(SynthEngine& engine) : ServerStream(engine, "jack", SynthEngine::sampleRate, 0) {}
+    explicit JackStream(SynthEngine& engine) : ServerStream(engine, jackStreams.name, SynthEngine::sampleRate, 0) {}
     ~JackStream() override;
 
-    bool open();
+    // Why the stream does not play; nothing when it does.
+    std::string open();
 
 private:
     void connectToPlayback();
@@ -63,36 +70,36 @@ JackStream::~JackStream()
         jack_client_close(client_);
 }
 
-bool JackStream::open()
+std::string JackStream::open()
 {
     if (!jackServerMayRun())
-        return false;
+        return "no JACK server runs (no socket of server \"" + jackServerName() + "\" in /dev/shm)";
     // Only a server that runs already: JACK would otherwise start one behind the user's back.
     jack_status_t status{};
     client_ = jack_client_open(clientName, JackNoStartServer, &status);
     if (client_ == nullptr)
-        return false;
+        return "cannot connect to JACK server \"" + jackServerName() + "\" (status " + std::to_string(status) + ")";
     // The synthesizer renders at the server's rate or not at all: at another it would be out
     // of tune.
     const auto rate = static_cast<int>(jack_get_sample_rate(client_));
     if (rate < SynthEngine::lowestSampleRate || rate > SynthEngine::highestSampleRate)
-        return false;
+        return "the JACK server runs at " + std::to_string(rate) + " Hz, where the synthesizer cannot render";
     setSampleRate(rate);
     setBufferFrames(static_cast<int>(jack_get_buffer_size(client_)));
     left_ = jack_port_register(client_, "left", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
     right_ = jack_port_register(client_, "right", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
     if (left_ == nullptr || right_ == nullptr)
-        return false;
+        return "cannot register the output ports";
     if (jack_set_process_callback(client_, onProcess, this) != 0 || jack_set_xrun_callback(client_, onXrun, this) != 0)
-        return false;
+        return "cannot set the process callbacks";
     jack_on_info_shutdown(client_, onShutdown, this);
     setPlaying(true);
     if (jack_activate(client_) != 0) {
         setPlaying(false);
-        return false;
+        return "jack_activate failed";
     }
     connectToPlayback();
-    return true;
+    return {};
 }
 
 // Left to the first playback port, right to the second (or the first too on a mono system). A
@@ -131,9 +138,6 @@ void JackStream::onShutdown(jack_status_t, const char*, void* self)
 
 }  // namespace
 
-std::unique_ptr<AudioSink> openJackStream(SynthEngine& engine)
-{
-    return openStream<JackStream>(engine);
-}
+const AudioStreamKind jackStreams{"jack", openStream<JackStream>};
 
 }  // namespace winmm

@@ -8,6 +8,7 @@
 #include <pulse/pulseaudio.h>
 
 #include <atomic>
+#include <string>
 
 namespace winmm {
 namespace {
@@ -23,19 +24,24 @@ constexpr int queuedPeriods = 3;
 class PulseStream final : public ServerStream {
 public:
     explicit PulseStream(SynthEngine& engine)
-        : ServerStream(engine, "pulseaudio", SynthEngine::sampleRate, queuedPeriods * streamPeriodFrames)
+        : ServerStream(engine, pulseStreams.name, SynthEngine::sampleRate, queuedPeriods * streamPeriodFrames)
     {
     }
     ~PulseStream() override;
 
-    bool open();
+    // Why the stream does not play; nothing when it does.
+    std::string open();
 
 private:
     enum class Setup { Waiting, Ready, Failed };
 
-    Setup connectContext();
-    Setup connectStream();
-    Setup awaitSetup(const std::atomic<Setup>& setup);
+    std::string connectContext();
+    std::string connectStream();
+    // With the loop locked: waits until setup is ready; why not when it failed or the time
+    // for it is up.
+    std::string awaitSetup(const std::atomic<Setup>& setup);
+    // The context's last error, as PulseAudio words it.
+    std::string lastError(const char* call);
     // A state change of the context or the stream: setup is ready, has failed (which also
     // ends the playing of a stream that played), or goes on.
     void settle(std::atomic<Setup>& setup, bool ready, bool failed);
@@ -73,51 +79,57 @@ PulseStream::~PulseStream()
     pa_threaded_mainloop_free(loop_);
 }
 
-bool PulseStream::open()
+std::string PulseStream::open()
 {
     loop_ = pa_threaded_mainloop_new();
     if (loop_ == nullptr)
-        return false;
+        return "pa_threaded_mainloop_new failed";
     pa_proplist* properties = pa_proplist_new();
     if (properties == nullptr)
-        return false;
+        return "pa_proplist_new failed";
     pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, applicationName);
     pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, "miditest");
     context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), applicationName, properties);
     pa_proplist_free(properties);
-    if (context_ == nullptr || pa_threaded_mainloop_start(loop_) < 0)
-        return false;
+    if (context_ == nullptr)
+        return "pa_context_new failed";
+    if (pa_threaded_mainloop_start(loop_) < 0)
+        return "pa_threaded_mainloop_start failed";
 
     pa_threaded_mainloop_lock(loop_);
-    const bool ready = connectContext() == Setup::Ready && connectStream() == Setup::Ready;
-    setPlaying(ready);
+    std::string reason = connectContext();
+    if (reason.empty())
+        reason = connectStream();
+    setPlaying(reason.empty());
     pa_threaded_mainloop_unlock(loop_);
-    return ready;
+    return reason;
 }
 
 // With the loop locked.
-PulseStream::Setup PulseStream::connectContext()
+std::string PulseStream::connectContext()
 {
     pa_context_set_state_callback(context_, onContextState, this);
     // Where the server is comes from the user's settings (PULSE_SERVER, client.conf); a server
     // is never started for the program.
     if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-        return Setup::Failed;
-    return awaitSetup(contextSetup_);
+        return lastError("cannot connect to PulseAudio");
+    if (std::string reason = awaitSetup(contextSetup_); !reason.empty())
+        return "cannot connect to PulseAudio: " + reason;
+    return {};
 }
 
 // With the loop locked.
-PulseStream::Setup PulseStream::connectStream()
+std::string PulseStream::connectStream()
 {
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, SynthEngine::sampleRate, streamChannels};
     pa_proplist* properties = pa_proplist_new();
     if (properties == nullptr)
-        return Setup::Failed;
+        return "pa_proplist_new failed";
     pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "music");
     stream_ = pa_stream_new_with_proplist(context_, "Synthesizer", &spec, nullptr, properties);
     pa_proplist_free(properties);
     if (stream_ == nullptr)
-        return Setup::Failed;
+        return lastError("pa_stream_new");
     pa_stream_set_state_callback(stream_, onStreamState, this);
     pa_stream_set_write_callback(stream_, onWrite, this);
     pa_stream_set_underflow_callback(stream_, onUnderflow, this);
@@ -132,25 +144,33 @@ PulseStream::Setup PulseStream::connectStream()
     // The latency asked for is the whole way to the speaker, the server's own part included.
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_UNMUTED);
     if (pa_stream_connect_playback(stream_, nullptr, &buffer, flags, nullptr, nullptr) < 0)
-        return Setup::Failed;
-    if (awaitSetup(streamSetup_) != Setup::Ready)
-        return Setup::Failed;
+        return lastError("cannot connect the stream");
+    if (std::string reason = awaitSetup(streamSetup_); !reason.empty())
+        return "the stream did not start: " + reason;
     if (const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream_))  // what the server made of it
         setBufferFrames(static_cast<int>(granted->tlength / streamFrameBytes));
-    return Setup::Ready;
+    return {};
 }
 
-// With the loop locked: waits until setup is ready or failed, or the time for it is up.
-PulseStream::Setup PulseStream::awaitSetup(const std::atomic<Setup>& setup)
+std::string PulseStream::awaitSetup(const std::atomic<Setup>& setup)
 {
     setupTimedOut_ = false;
     pa_time_event* timeout = pa_context_rttime_new(context_, pa_rtclock_now() + setupTimeoutUsec, onSetupTimeout, this);
     if (timeout == nullptr)
-        return Setup::Failed;
+        return lastError("pa_context_rttime_new");
     while (setup == Setup::Waiting && !setupTimedOut_)
         pa_threaded_mainloop_wait(loop_);
     pa_threaded_mainloop_get_api(loop_)->time_free(timeout);
-    return setup == Setup::Ready ? Setup::Ready : Setup::Failed;
+    if (setup == Setup::Ready)
+        return {};
+    if (setupTimedOut_)
+        return "no answer within " + std::to_string(setupTimeoutUsec / PA_USEC_PER_SEC) + " s";
+    return pa_strerror(pa_context_errno(context_));
+}
+
+std::string PulseStream::lastError(const char* call)
+{
+    return std::string(call) + ": " + pa_strerror(pa_context_errno(context_));
 }
 
 void PulseStream::onSetupTimeout(pa_mainloop_api*, pa_time_event*, const timeval*, void* self)
@@ -215,9 +235,6 @@ void PulseStream::onUnderflow(pa_stream*, void* self)
 
 }  // namespace
 
-std::unique_ptr<AudioSink> openPulseStream(SynthEngine& engine)
-{
-    return openStream<PulseStream>(engine);
-}
+const AudioStreamKind pulseStreams{"pulseaudio", openStream<PulseStream>};
 
 }  // namespace winmm

@@ -4,10 +4,12 @@
 // audio; and the timing and thread priority the streams share.
 
 #include "audiosink.h"
+#include "opening.h"
 #include "synthengine.h"
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -58,14 +60,15 @@ private:
     std::vector<float> right_ = std::vector<float>(chunkFrames);
 };
 
-// Makes a stream of this kind for the engine and opens it; null when it does not open.
+// Makes a stream of this kind for the engine and opens it: Stream::open answers why the stream
+// does not play, or nothing when it does.
 template <typename Stream>
-std::unique_ptr<AudioSink> openStream(SynthEngine& engine)
+Opening<ServerStream> openStream(SynthEngine& engine)
 {
     auto stream = std::make_unique<Stream>(engine);
-    if (!stream->open())
-        return nullptr;
-    return stream;
+    if (std::string reason = stream->open(); !reason.empty())
+        return declined<ServerStream>(std::move(reason));
+    return {std::move(stream), {}};
 }
 
 // Gives the calling thread real-time scheduling where the system allows it, so that a busy

@@ -1,5 +1,6 @@
 #include "synthengine.h"
 
+#include "debuglog.h"
 #include "librarylogs.h"
 
 #include <fluidsynth.h>
@@ -54,14 +55,19 @@ std::uint8_t dataValue(std::uint8_t byte) { return std::min<std::uint8_t>(byte, 
 std::unique_ptr<SynthEngine> SynthEngine::load(std::vector<std::filesystem::path> candidates)
 {
     routeLibraryLogs();
+    std::string places;
+    for (const auto& path : candidates)
+        places += (places.empty() ? "" : ", ") + path.string();
     // Paths that are not there are passed over in silence; a file there that is no soundfont
     // is FluidSynth's error to report.
     std::erase_if(candidates, [](const auto& path) {
         std::error_code error;
         return !std::filesystem::is_regular_file(path, error) || !fluid_is_soundfont(path.c_str());
     });
-    if (candidates.empty())
+    if (candidates.empty()) {
+        debugLine("soundfont: none at " + (places.empty() ? std::string("no place given") : places));
         return nullptr;
+    }
     std::unique_ptr<SynthEngine> engine(new SynthEngine);
     engine->loader_ = std::thread([engine = engine.get(), candidates = std::move(candidates)] {
         engine->loadFirst(candidates);
@@ -73,9 +79,11 @@ void SynthEngine::loadFirst(const std::vector<std::filesystem::path>& candidates
 {
     auto synth = FluidSynthesizer::create(wantedRate(), polyphony);
     const auto loads = [&synth](const auto& path) { return synth->loadSoundfont(path); };
-    const bool loaded = synth != nullptr && std::any_of(candidates.begin(), candidates.end(), loads);
+    const auto soundfont = synth != nullptr ? std::find_if(candidates.begin(), candidates.end(), loads) : candidates.end();
+    const bool loaded = soundfont != candidates.end();
     // Reading a soundfont leaves megabytes of freed memory in this thread's heap: give it back.
     malloc_trim(0);
+    debugLine(loaded ? "soundfont: " + soundfont->string() : "soundfont: none loads: " + lastLibraryError());
 
     std::lock_guard lock(mutex_);
     if (loaded) {
