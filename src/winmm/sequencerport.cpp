@@ -1,5 +1,7 @@
 #include "sequencerport.h"
 
+#include "clientname.h"
+#include "librarylogs.h"
 #include "sequencerevent.h"
 
 #include <alsa/asoundlib.h>
@@ -7,24 +9,10 @@
 #include <mutex>
 
 namespace winmm {
-namespace {
-
-constexpr const char* clientName = "MIDI Test";
-
-void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
-
-// ALSA prints its diagnostics (no sequencer device, say) to stderr: keep them off the terminal.
-void quietAlsa()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { snd_lib_error_set_handler(ignoreAlsaError); });
-}
-
-}  // namespace
 
 Opening<SequencerPort> SequencerPort::open()
 {
-    quietAlsa();
+    routeLibraryLogs();  // ALSA's diagnostics (no sequencer device, say) stay off the terminal
     const auto failed = [](const char* what, int error) {
         return declined<SequencerPort>(std::string(what) + ": " + snd_strerror(error));
     };
@@ -83,12 +71,9 @@ MMRESULT SequencerPort::setVolume(float, float)
 MMRESULT SequencerPort::reset()
 {
     std::lock_guard lock(mutex_);
-    for (std::uint8_t channel = 0; channel < 16; ++channel) {
-        for (std::uint8_t control : {64, 123}) {  // sustain off, all notes off
-            const MMRESULT result = output(ShortMessage{{static_cast<std::uint8_t>(0xB0 | channel), control, 0}, 3});
-            if (result != MMSYSERR_NOERROR)
-                return result;
-        }
+    for (const ShortMessage& release : channelReleases) {
+        if (const MMRESULT result = output(release); result != MMSYSERR_NOERROR)
+            return result;
     }
     return MMSYSERR_NOERROR;
 }

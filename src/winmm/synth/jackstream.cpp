@@ -3,6 +3,7 @@
 // follows that rate. The client stops for good when the server shuts down.
 
 #include "audiostreams.h"
+#include "clientname.h"
 #include "serverstream.h"
 
 #include <jack/jack.h>
@@ -15,8 +16,6 @@
 
 namespace winmm {
 namespace {
-
-constexpr const char* clientName = "MIDI Test";
 
 // The server that clients of this environment connect to.
 std::string jackServerName()

@@ -1,5 +1,6 @@
 #include "pipewiresetup.h"
 
+#include "clientname.h"
 #include "serverstream.h"
 
 #include <spa/param/audio/format-utils.h>
@@ -36,10 +37,9 @@ void initialisePipeWire()
 pw_properties* playbackProperties(int latencyFrames, int rate)
 {
     const std::string latency = std::to_string(latencyFrames) + "/" + std::to_string(rate);
-    constexpr const char* applicationName = "MIDI Test";
     return pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Playback", PW_KEY_MEDIA_ROLE,
-                             "Music", PW_KEY_APP_NAME, applicationName, PW_KEY_APP_ICON_NAME, "miditest",
-                             PW_KEY_NODE_NAME, applicationName, PW_KEY_NODE_LATENCY, latency.c_str(), nullptr);
+                             "Music", PW_KEY_APP_NAME, clientName, PW_KEY_APP_ICON_NAME, clientIconName,
+                             PW_KEY_NODE_NAME, clientName, PW_KEY_NODE_LATENCY, latency.c_str(), nullptr);
 }
 
 const spa_pod* playbackFormat(std::span<std::uint8_t> buffer)

@@ -3,6 +3,7 @@
 // stops for good when the connection ends (the server quit or was killed).
 
 #include "audiostreams.h"
+#include "clientname.h"
 #include "serverstream.h"
 
 #include <pulse/pulseaudio.h>
@@ -13,7 +14,6 @@
 namespace winmm {
 namespace {
 
-constexpr const char* applicationName = "MIDI Test";
 // A server that takes longer than this to connect or to set up the stream is not used.
 constexpr pa_usec_t setupTimeoutUsec = 3 * PA_USEC_PER_SEC;
 // The server keeps three periods queued (8.7 ms): the latency the stream asks for. Two
@@ -87,9 +87,9 @@ std::string PulseStream::open()
     pa_proplist* properties = pa_proplist_new();
     if (properties == nullptr)
         return "pa_proplist_new failed";
-    pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, applicationName);
-    pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, "miditest");
-    context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), applicationName, properties);
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, clientName);
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, clientIconName);
+    context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), clientName, properties);
     pa_proplist_free(properties);
     if (context_ == nullptr)
         return "pa_context_new failed";
