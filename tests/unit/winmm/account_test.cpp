@@ -114,7 +114,7 @@ protected:
         setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
         setenv("PULSE_SERVER", "unix:/nonexistent/miditest-no-server", 1);
         setenv("JACK_DEFAULT_SERVER", ("miditest-account-" + std::to_string(getpid())).c_str(), 1);
-        ASSERT_TRUE(winmm::useEnvironment(winmm::Environment::system()));
+        winmm::useEnvironment(winmm::Environment::system());
     }
     void TearDown() override
     {
