@@ -114,8 +114,10 @@ if(DPKG)
   set(MIDITEST_DEB ${PROJECT_BINARY_DIR}/${CPACK_PACKAGE_NAME}_${PROJECT_VERSION}_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}.deb)
 endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# Qt, FluidSynth and ALSA libraries come from dpkg-shlibdeps; Qt's X11 platform plugin is
-# loaded at run time, so it is named here, with the General MIDI soundfont.
+# The libraries the program links come from dpkg-shlibdeps: Qt's, FluidSynth, ALSA, and the
+# client libraries of PipeWire, PulseAudio and JACK that the synthesizer plays through. Qt's
+# X11 platform plugin is loaded at run time, so it is named here, with the General MIDI
+# soundfont.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, timgm6mb-soundfont | sf2-soundfont-gm")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pipewire-pulse | pulseaudio")

@@ -2,23 +2,42 @@
 
 #include "audiostreams.h"
 #include "builtinsynthesizer.h"
+#include "debuglog.h"
 #include "router.h"
 #include "soundfonts.h"
 
 namespace winmm {
 
+namespace {
+
+std::unique_ptr<SequencerPort> openSystemSequencer()
+{
+    Opening<SequencerPort> opening = SequencerPort::open();
+    if (opening.device == nullptr)
+        debugLine("sequencer: none: " + opening.reason);
+    return std::move(opening.device);
+}
+
+}  // namespace
+
 Environment Environment::system()
 {
-    return {[] { return BuiltinSynthesizer::load(systemSoundfonts(), openSystemAudio); }, SequencerPort::open};
+    return {[] { return BuiltinSynthesizer::load(systemSoundfonts(), openSystemAudio); }, openSystemSequencer};
 }
 
 std::unique_ptr<MidiOutput> Devices::openMapper()
 {
     if (sequencer_ == nullptr)
         sequencer_ = environment_.openSequencer();
+    if (sequencer_ != nullptr && debugging())
+        debugLine("sequencer: port " + sequencer_->address() +
+                  (sequencer_->hasSubscribers() ? " has subscribers: messages go to them"
+                                                : " has no subscribers: messages go to the synthesizer"));
     auto synthesizer = openSynthesizer();
-    if (synthesizer == nullptr && sequencer_ == nullptr)
+    if (synthesizer == nullptr && sequencer_ == nullptr) {
+        debugLine("no output: neither the synthesizer nor the sequencer opens");
         return nullptr;
+    }
     return std::make_unique<MapperOutput>(std::move(synthesizer), sequencer_);
 }
 

@@ -2,6 +2,7 @@
 // The devices behind the mapper, found once and shared by every handle: the built-in
 // synthesizer and the sequencer port.
 
+#include "interceptor.h"
 #include "midioutput.h"
 #include "sequencerport.h"
 #include "synthesizer.h"
@@ -11,10 +12,12 @@
 
 namespace winmm {
 
-// Where the devices come from: the system's, or a test's own.
+// Where the devices come from, the system's or a test's own, and who answers the calls.
 struct Environment {
     std::function<std::unique_ptr<Synthesizer>()> loadSynthesizer;
     std::function<std::unique_ptr<SequencerPort>()> openSequencer;
+    // Sees every call and may answer it in the service's place; null: the service answers.
+    CallInterceptor* interceptor = nullptr;
 
     // The built-in synthesizer with the system's soundfonts and sound servers, the system's
     // sequencer.

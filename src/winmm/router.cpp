@@ -1,31 +1,21 @@
 #include "router.h"
 
-#include <algorithm>
-
 namespace winmm {
 namespace {
 
 constexpr Route outputs[] = {Route::Sequencer, Route::Synthesizer};
 
-bool isNoteOn(const ShortMessage& message)
-{
-    return message.kind() == 0x90 && message.bytes[2] != 0;
-}
+constexpr std::size_t keys = largestDataValue + 1;
 
-bool isNoteOff(const ShortMessage& message)
-{
-    return message.kind() == 0x80 || (message.kind() == 0x90 && message.bytes[2] == 0);
-}
-
-// Keys above 0x7F are played as 0x7F, as every output takes them.
+// The note by channel and key, the key as every output plays it.
 std::size_t noteOf(const ShortMessage& message)
 {
-    return message.channel() * 128u + std::min<std::uint8_t>(message.bytes[1], 0x7F);
+    return message.channel() * keys + message.data(1);
 }
 
 ShortMessage noteOff(std::size_t note)
 {
-    return {{static_cast<std::uint8_t>(0x80 | note / 128), static_cast<std::uint8_t>(note % 128), 0}, 3};
+    return ShortMessage::noteOff(static_cast<int>(note / keys), static_cast<std::uint8_t>(note % keys));
 }
 
 MMRESULT firstFailure(MMRESULT sofar, MMRESULT next)
@@ -87,7 +77,7 @@ MidiOutput& MapperOutput::output(Route route)
 
 MMRESULT MapperOutput::send(const ShortMessage& message)
 {
-    if (isNoteOff(message)) {
+    if (message.isNoteOff()) {
         if (const std::optional<MMRESULT> released = releaseHeld(message))
             return *released;
     }
@@ -120,9 +110,9 @@ MMRESULT MapperOutput::deliver(Route route, const ShortMessage& message)
         return result;
     Played& state = played(route);
     state.sounded = true;
-    if (isNoteOn(message))
+    if (message.isNoteOn())
         state.held.set(noteOf(message));
-    else if (isNoteOff(message))
+    else if (message.isNoteOff())
         state.held.reset(noteOf(message));
     return result;
 }

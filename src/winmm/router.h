@@ -46,7 +46,7 @@ private:
     // What the handle has left on one output since its last reset there.
     struct Played {
         bool sounded = false;
-        std::bitset<16 * 128> held;  // notes sounding, by channel and key
+        std::bitset<midiChannels * (largestDataValue + 1)> held;  // notes sounding, by channel and key
     };
 
     Route currentRoute();

@@ -1,22 +1,12 @@
 #include "sequencerevent.h"
 
-#include <algorithm>
-
 namespace winmm {
-namespace {
-
-unsigned char dataValue(std::uint8_t byte)
-{
-    return std::min<std::uint8_t>(byte, 0x7F);
-}
-
-}  // namespace
 
 bool toSequencerEvent(const ShortMessage& message, snd_seq_event_t& ev)
 {
     const auto channel = static_cast<unsigned char>(message.channel());
-    const unsigned char data1 = dataValue(message.bytes[1]);
-    const unsigned char data2 = dataValue(message.bytes[2]);
+    const unsigned char data1 = message.data(1);
+    const unsigned char data2 = message.data(2);
     switch (message.kind()) {
     case 0x80:
         snd_seq_ev_set_noteoff(&ev, channel, data1, data2);

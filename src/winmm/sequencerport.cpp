@@ -1,5 +1,7 @@
 #include "sequencerport.h"
 
+#include "clientname.h"
+#include "librarylogs.h"
 #include "sequencerevent.h"
 
 #include <alsa/asoundlib.h>
@@ -7,37 +9,27 @@
 #include <mutex>
 
 namespace winmm {
-namespace {
 
-constexpr const char* clientName = "MIDI Test";
-
-void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
-
-// ALSA prints its diagnostics (no sequencer device, say) to stderr: keep them off the terminal.
-void quietAlsa()
+Opening<SequencerPort> SequencerPort::open()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { snd_lib_error_set_handler(ignoreAlsaError); });
-}
-
-}  // namespace
-
-std::unique_ptr<SequencerPort> SequencerPort::open()
-{
-    quietAlsa();
+    routeLibraryLogs();  // ALSA's diagnostics (no sequencer device, say) stay off the terminal
+    const auto failed = [](const char* what, int error) {
+        return declined<SequencerPort>(std::string(what) + ": " + snd_strerror(error));
+    };
     snd_seq_t* sequencer = nullptr;
-    if (snd_seq_open(&sequencer, "default", SND_SEQ_OPEN_OUTPUT, 0) < 0)
-        return nullptr;
-    const int port = snd_seq_set_client_name(sequencer, clientName) < 0
-                         ? -1
-                         : snd_seq_create_simple_port(sequencer, clientName,
-                                                      SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
-                                                      SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+    if (const int error = snd_seq_open(&sequencer, "default", SND_SEQ_OPEN_OUTPUT, 0); error < 0)
+        return failed("no ALSA sequencer", error);
+    if (const int error = snd_seq_set_client_name(sequencer, clientName); error < 0) {
+        snd_seq_close(sequencer);
+        return failed("snd_seq_set_client_name", error);
+    }
+    const int port = snd_seq_create_simple_port(sequencer, clientName, SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
+                                                SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
     if (port < 0) {
         snd_seq_close(sequencer);
-        return nullptr;
+        return failed("snd_seq_create_simple_port", port);
     }
-    return std::unique_ptr<SequencerPort>(new SequencerPort(sequencer, port));
+    return {std::unique_ptr<SequencerPort>(new SequencerPort(sequencer, port)), {}};
 }
 
 SequencerPort::SequencerPort(snd_seq_t* sequencer, int port) : sequencer_(sequencer), port_(port) {}
@@ -60,6 +52,11 @@ bool SequencerPort::hasSubscribers()
     return snd_seq_query_port_subscribers(sequencer_, query) >= 0;
 }
 
+std::string SequencerPort::address() const
+{
+    return std::to_string(snd_seq_client_id(sequencer_)) + ":" + std::to_string(port_);
+}
+
 MMRESULT SequencerPort::send(const ShortMessage& message)
 {
     std::lock_guard lock(mutex_);
@@ -74,12 +71,9 @@ MMRESULT SequencerPort::setVolume(float, float)
 MMRESULT SequencerPort::reset()
 {
     std::lock_guard lock(mutex_);
-    for (std::uint8_t channel = 0; channel < 16; ++channel) {
-        for (std::uint8_t control : {64, 123}) {  // sustain off, all notes off
-            const MMRESULT result = output(ShortMessage{{static_cast<std::uint8_t>(0xB0 | channel), control, 0}, 3});
-            if (result != MMSYSERR_NOERROR)
-                return result;
-        }
+    for (const ShortMessage& release : channelReleases) {
+        if (const MMRESULT result = output(release); result != MMSYSERR_NOERROR)
+            return result;
     }
     return MMSYSERR_NOERROR;
 }

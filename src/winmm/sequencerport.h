@@ -3,10 +3,12 @@
 // clients subscribe to (aconnect, a patchbay). Events go out directly, unqueued, to every
 // subscriber, with the bytes as composed.
 
+#include "opening.h"
 #include "router.h"
 
 #include <memory>
 #include <mutex>
+#include <string>
 
 using snd_seq_t = struct _snd_seq;
 
@@ -14,14 +16,16 @@ namespace winmm {
 
 class SequencerPort final : public SubscribableOutput {
 public:
-    // The port, or null where the system has no sequencer (snd_seq_open fails on machines
-    // without /dev/snd/seq: that is no error).
-    static std::unique_ptr<SequencerPort> open();
+    // The port, or why there is none: where the system has no sequencer (snd_seq_open fails
+    // on machines without /dev/snd/seq) that is no error.
+    static Opening<SequencerPort> open();
     ~SequencerPort() override;
     SequencerPort(const SequencerPort&) = delete;
     SequencerPort& operator=(const SequencerPort&) = delete;
 
     bool hasSubscribers() override;
+    // Client and port, as aconnect names them ("128:0").
+    std::string address() const;
 
     MMRESULT send(const ShortMessage& message) override;
     MMRESULT setVolume(float left, float right) override;  // not supported

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <new>
 #include <system_error>
+#include <utility>
 
 namespace winmm {
 namespace {
@@ -18,14 +19,15 @@ namespace {
 struct Session {
     std::mutex mutex;
     MessageComposer composer;
+    std::shared_ptr<Devices> devices;  // what output plays on, kept while it is open
     std::unique_ptr<MidiOutput> output;
 };
 
 struct Service {
     std::mutex mutex;
     HandleTable<Session> handles;
-    Devices devices{Environment::system()};
-    std::atomic<CallInterceptor*> interceptor = nullptr;
+    std::shared_ptr<Devices> devices = std::make_shared<Devices>(Environment::system());
+    std::atomic<CallInterceptor*> interceptor = nullptr;  // the environment's, read by every call
 };
 
 // Never destroyed: the process may end without closing its handles (the user logs out), and
@@ -40,8 +42,8 @@ Service& service()
 // Each thread keeps the session it used last: a program sends its messages on one handle, and
 // then needs no lookup under the service's lock per message. A kept session that has closed
 // since is looked up again (the value may belong to a new handle once the values wrap).
-template <typename Call>
-MMRESULT withSession(HMIDIOUT handle, Call call)
+template <typename Body>
+MMRESULT withSession(HMIDIOUT handle, Body call)
 {
     thread_local HMIDIOUT lastHandle{};
     thread_local std::shared_ptr<Session> lastSession;
@@ -63,8 +65,8 @@ MMRESULT withSession(HMIDIOUT handle, Call call)
 }
 
 // Runs a call; memory or threads running out become a result code, as for every failure.
-template <typename Call>
-MMRESULT guarded(Call call)
+template <typename Body>
+MMRESULT guarded(Body call)
 {
     try {
         return call();
@@ -76,14 +78,14 @@ MMRESULT guarded(Call call)
 }
 
 // Answers a call: through the interceptor when one is set, else by running it.
-template <typename Call>
-MMRESULT answer(CallInfo info, HMIDIOUT* written, Call call)
+template <typename Body>
+MMRESULT answer(CallInfo info, HMIDIOUT* written, Body call)
 {
     CallInterceptor* interceptor = service().interceptor.load();
     if (interceptor == nullptr)
         return guarded(call);
-    const std::optional<MMRESULT> scripted = interceptor->scriptedResult(info.kind);
-    const bool scriptedOpen = scripted && info.kind == CallKind::Open && *scripted == MMSYSERR_NOERROR;
+    const std::optional<MMRESULT> scripted = interceptor->scriptedResult(info.call);
+    const bool scriptedOpen = scripted && info.call == Call::Open && *scripted == MMSYSERR_NOERROR;
     const MMRESULT result = scripted && !scriptedOpen ? *scripted : guarded(call);
     if (written != nullptr) {
         if (result != MMSYSERR_NOERROR)
@@ -105,8 +107,8 @@ MMRESULT open(HMIDIOUT* handle, UINT deviceId, DWORD_PTR callback, DWORD_PTR ins
 
     std::lock_guard lock(service().mutex);
     auto session = std::make_shared<Session>();
-    CallInterceptor* interceptor = service().interceptor.load();
-    session->output = interceptor != nullptr ? interceptor->openOutput() : service().devices.openMapper();
+    session->devices = service().devices;
+    session->output = session->devices->openMapper();
     if (session->output == nullptr)
         return MIDIERR_NODEVICE;
     const HMIDIOUT opened = service().handles.add(std::move(session));
@@ -139,24 +141,18 @@ MMRESULT close(HMIDIOUT handle)
 
 }  // namespace
 
-bool useEnvironment(Environment environment)
+void useEnvironment(Environment environment)
 {
+    std::shared_ptr<Devices> replaced;  // let go after the lock: it may wait for a soundfont to load
     std::lock_guard lock(service().mutex);
-    if (service().handles.size() != 0)
-        return false;
-    service().devices = Devices(std::move(environment));
-    return true;
-}
-
-void setInterceptor(CallInterceptor* interceptor)
-{
-    service().interceptor.store(interceptor);
+    service().interceptor.store(environment.interceptor);
+    replaced = std::exchange(service().devices, std::make_shared<Devices>(std::move(environment)));
 }
 
 std::uint64_t audioUnderruns()
 {
     std::lock_guard lock(service().mutex);
-    return service().devices.audioUnderruns();
+    return service().devices->audioUnderruns();
 }
 
 }  // namespace winmm
@@ -167,13 +163,13 @@ MMRESULT midiOutOpen(HMIDIOUT* handle, UINT deviceId, DWORD_PTR callback, DWORD_
 {
     if (handle != nullptr)
         *handle = HMIDIOUT{};
-    return answer({CallKind::Open, HMIDIOUT{}, deviceId, callback, instance, flags}, handle,
+    return answer({Call::Open, HMIDIOUT{}, deviceId, callback, instance, flags}, handle,
                   [&] { return open(handle, deviceId, callback, instance, flags); });
 }
 
 MMRESULT midiOutSetVolume(HMIDIOUT handle, DWORD volume)
 {
-    return answer({CallKind::SetVolume, handle, volume, 0, 0, 0}, nullptr, [&] {
+    return answer({Call::SetVolume, handle, volume, 0, 0, 0}, nullptr, [&] {
         return withSession(handle, [volume](Session& session) {
             const auto level = [](DWORD word) { return static_cast<float>(word & 0xFFFF) / 0xFFFF; };
             return session.output->setVolume(level(volume), level(volume >> 16));
@@ -183,7 +179,7 @@ MMRESULT midiOutSetVolume(HMIDIOUT handle, DWORD volume)
 
 MMRESULT midiOutShortMsg(HMIDIOUT handle, DWORD message)
 {
-    return answer({CallKind::ShortMsg, handle, message, 0, 0, 0}, nullptr, [&] {
+    return answer({Call::ShortMsg, handle, message, 0, 0, 0}, nullptr, [&] {
         return withSession(handle, [message](Session& session) {
             const std::optional<ShortMessage> composed = session.composer.compose(message);
             return composed ? session.output->send(*composed) : MMSYSERR_INVALPARAM;
@@ -193,11 +189,11 @@ MMRESULT midiOutShortMsg(HMIDIOUT handle, DWORD message)
 
 MMRESULT midiOutReset(HMIDIOUT handle)
 {
-    return answer({CallKind::Reset, handle, 0, 0, 0, 0}, nullptr,
+    return answer({Call::Reset, handle, 0, 0, 0, 0}, nullptr,
                   [&] { return withSession(handle, [](Session& session) { return session.output->reset(); }); });
 }
 
 MMRESULT midiOutClose(HMIDIOUT handle)
 {
-    return answer({CallKind::Close, handle, 0, 0, 0, 0}, nullptr, [&] { return close(handle); });
+    return answer({Call::Close, handle, 0, 0, 0, 0}, nullptr, [&] { return close(handle); });
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The built-in synthesizer through one sound server of the test's own, on the service's real
 # path to it: On 01 is recorded at the pitch of key 49 as the system's soundfont sounds it
-# (138.6 Hz with TimGM6mb) above -60 dBFS, and after Off 01 the note dies away to silence. The
-# recording and the calls' answers stay in the output folder.
+# (138.6 Hz with TimGM6mb) above -60 dBFS, and after Off 01 the note dies away to silence; asked
+# with MIDITEST_DEBUG=1, the service names the server it plays on. The recording, the calls'
+# answers and the service's account stay in the output folder.
 #   backend_test.sh <server> <midiplay> <recordingprobe> <referencepitch> <output folder>
 # server: pulseaudio, pipewire (natively), pipewire-192k (natively, on a graph faster than the
 # synthesizer renders), pipewire-pulse (through its PulseAudio service), jack, jack-192k (a
@@ -34,7 +35,7 @@ pipewire) start_pipewire ;;
 pipewire-192k) start_pipewire 192000 ;;
 pipewire-pulse)
     start_pipewire
-    export PIPEWIRE_REMOTE=miditest-no-native-pipewire
+    export MIDITEST_AUDIO=pulseaudio
     ;;
 jack) start_jack ;;
 jack-192k) start_jack 192000 ;;
@@ -42,15 +43,21 @@ alsa) use_alsa_file ;;
 *) echo "unknown backend $backend" >&2; exit 2 ;;
 esac
 
+MIDITEST_DEBUG=1 "$midiplay" open close >/dev/null 2>"$out/account.txt"
+cat "$out/account.txt"
 if [ "$backend" = jack-192k ]; then
     "$midiplay" open close >"$out/calls.txt" 2>"$out/stderr.txt"
     cat "$out/calls.txt"
     check "the open answers 68: no output the synthesizer can play in tune on" \
         awk 'NR == 1 && $1 == "open" && $2 == 68 {found = 1} END {exit !found}' "$out/calls.txt"
     check "nothing on the terminal" [ ! -s "$out/stderr.txt" ]
+    check "the account gives the server's rate as the reason" grep -q '^miditest: audio: jack declined: .*192000 Hz' "$out/account.txt"
     [ "$failures" -eq 0 ]
     exit
 fi
+check "the account names $MIDITEST_AUDIO as the output that plays, alone tried" \
+    bash -c "grep -q '^miditest: audio: $MIDITEST_AUDIO plays at [0-9]* Hz' '$out/account.txt' &&
+        [ \$(grep -c '^miditest: audio: ' '$out/account.txt') -eq 1 ]"
 
 record_start "$out/recording.raw"
 "$midiplay" open volume=0xFFFFFFFF msg=0x00803191 sleep=1.0 msg=0x00003181 sleep=3.0 close \

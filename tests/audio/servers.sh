@@ -7,8 +7,8 @@
 #   record_start "$work/out.raw"; ...; record_stop   # mono 32-bit float at 44.1 kHz
 #   audio_end                  # stops everything started here, by pid (also from a trap)
 #
-# Every server runs in the folders audio_begin made and is stopped by its own pid. The other
-# servers are made unreachable, so that the program plays through the one started.
+# Every server runs in the folders audio_begin made and is stopped by its own pid. Starting a
+# server sets MIDITEST_AUDIO to it, so that the program plays through that one alone.
 
 audio_pids=()
 audio_server=
@@ -21,15 +21,6 @@ audio_begin() {
     export HOME="$audio_dir/home" XDG_RUNTIME_DIR="$audio_dir/run"
     export XDG_CONFIG_HOME="$audio_dir/config" XDG_STATE_HOME="$audio_dir/state"
     unset DBUS_SESSION_BUS_ADDRESS PIPEWIRE_REMOTE
-    # Nothing reachable until a server is started: no PulseAudio, no JACK, an ALSA default
-    # device that does not open.
-    export PULSE_SERVER="unix:$audio_dir/no-pulse-server"
-    export JACK_DEFAULT_SERVER="miditest-none-$$"
-    cat >"$audio_dir/alsa-none.conf" <<'EOF'
-pcm.!default { type hw card 99 }
-ctl.!default { type hw card 99 }
-EOF
-    export ALSA_CONFIG_PATH="$audio_dir/alsa-none.conf"
 }
 
 # Runs a server in the background and remembers its pid.
@@ -53,6 +44,7 @@ audio_wait_for() {
 
 start_pulseaudio() {
     audio_server=pulseaudio
+    export MIDITEST_AUDIO=pulseaudio
     export PULSE_SERVER="unix:$audio_dir/run/pulse.sock"
     audio_spawn pulseaudio.log pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
         --load="module-native-protocol-unix auth-anonymous=1 socket=$audio_dir/run/pulse.sock" \
@@ -64,6 +56,7 @@ start_pulseaudio() {
 # session bus, one null sink. An argument sets the graph's rate (PipeWire's default: 48 kHz).
 start_pipewire() {
     audio_server=pipewire
+    export MIDITEST_AUDIO=pipewire
     mkdir -p "$XDG_CONFIG_HOME/pipewire/pipewire.conf.d" \
         "$XDG_CONFIG_HOME/wireplumber/main.lua.d" "$XDG_CONFIG_HOME/wireplumber/bluetooth.lua.d"
     if [ -n "${1:-}" ]; then
@@ -108,6 +101,7 @@ EOF
 # (system:monitor_N) that carries what the playback port receives, for the recorder.
 start_jack() {
     audio_server=jack
+    export MIDITEST_AUDIO=jack
     export JACK_DEFAULT_SERVER="miditest-$$"
     audio_spawn jackd.log jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r "${1:-48000}" -p 256 -m
     audio_wait_for "jackd" jack_lsp system:monitor_1
@@ -118,6 +112,7 @@ start_jack() {
 # stereo at 44.1 kHz, 352,800 bytes a second).
 use_alsa_file() {
     audio_server=alsa
+    export MIDITEST_AUDIO=alsa
     cat >"$audio_dir/alsa-file.conf" <<EOF
 pcm.!default {
     type file

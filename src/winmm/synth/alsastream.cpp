@@ -3,11 +3,12 @@
 // does not recover from (it was unplugged) stops the stream for good.
 
 #include "audiostreams.h"
-#include "streamsupport.h"
+#include "serverstream.h"
 
 #include <alsa/asoundlib.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 
 namespace winmm {
@@ -15,91 +16,101 @@ namespace {
 
 constexpr const char* deviceName = "default";
 // Four periods of buffer: a device has no server in front of it to smooth out a late wake-up.
-constexpr unsigned bufferMicroseconds = 4 * streamPeriodFrames * 1'000'000u / SynthEngine::sampleRate;
+constexpr int bufferPeriods = 4;
+constexpr unsigned bufferMicroseconds = bufferPeriods * streamPeriodFrames * 1'000'000u / SynthEngine::sampleRate;
 
-using Pcm = std::unique_ptr<snd_pcm_t, decltype(&snd_pcm_close)>;
-
-class AlsaStream final : public AudioSink {
+class AlsaStream final : public ServerStream {
 public:
-    AlsaStream(SynthEngine& engine, Pcm pcm, snd_pcm_uframes_t periodFrames)
-        : engine_(engine), renderer_(engine), pcm_(std::move(pcm)), period_(periodFrames * streamChannels)
+    explicit AlsaStream(SynthEngine& engine)
+        : ServerStream(engine, alsaStreams.name, SynthEngine::sampleRate, bufferPeriods * streamPeriodFrames)
     {
-        writer_ = std::thread([this] { writeUntilStopped(); });
     }
-    ~AlsaStream() override
-    {
-        stopping_ = true;
-        writer_.join();
-    }
-    AlsaStream(const AlsaStream&) = delete;
-    AlsaStream& operator=(const AlsaStream&) = delete;
+    ~AlsaStream() override;
 
-    int sampleRate() const override { return SynthEngine::sampleRate; }
-    bool playing() const override { return playing_; }
-    std::uint64_t underruns() const override { return underruns_; }
-    bool awaitRender(EngineLock& engineLock) override { return engine_.waitForRender(engineLock); }
+    // Why the stream does not play; nothing when it does.
+    std::string open();
 
 private:
-    void writeUntilStopped()
-    {
-        raiseToRealtimePriority();
-        const auto frames = static_cast<snd_pcm_uframes_t>(period_.size() / streamChannels);
-        while (!stopping_) {
-            renderer_.render(period_.data(), static_cast<int>(frames));
-            if (!write(frames)) {
-                playing_ = false;
-                return;
-            }
-        }
-        snd_pcm_drop(pcm_.get());
-    }
-
+    void writeUntilStopped();
     // Writes one period; false when the device has failed for good.
-    bool write(snd_pcm_uframes_t frames)
-    {
-        const float* data = period_.data();
-        while (frames > 0 && !stopping_) {
-            const snd_pcm_sframes_t written = snd_pcm_writei(pcm_.get(), data, frames);
-            if (written >= 0) {
-                data += written * streamChannels;
-                frames -= static_cast<snd_pcm_uframes_t>(written);
-                continue;
-            }
-            if (written == -EPIPE)
-                underruns_.fetch_add(1, std::memory_order_relaxed);
-            if (snd_pcm_recover(pcm_.get(), static_cast<int>(written), 1) < 0)
-                return false;
-        }
-        return true;
-    }
+    bool write(snd_pcm_uframes_t frames);
 
-    SynthEngine& engine_;
-    InterleavedRenderer renderer_;
-    Pcm pcm_;
+    snd_pcm_t* pcm_ = nullptr;
     std::vector<float> period_;
     std::atomic<bool> stopping_ = false;
-    std::atomic<bool> playing_ = true;
-    std::atomic<std::uint64_t> underruns_ = 0;
-    std::thread writer_;  // last: it starts once everything else is in place
+    std::thread writer_;
 };
+
+AlsaStream::~AlsaStream()
+{
+    stopping_ = true;
+    if (writer_.joinable())
+        writer_.join();
+    if (pcm_ != nullptr)
+        snd_pcm_close(pcm_);
+}
+
+std::string AlsaStream::open()
+{
+    const auto failed = [](const char* what, int error) { return std::string(what) + ": " + snd_strerror(error); };
+    // A device held by another program answers at once instead of making the open wait.
+    if (const int error = snd_pcm_open(&pcm_, deviceName, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK); error < 0) {
+        pcm_ = nullptr;
+        return failed("cannot open the default device", error);
+    }
+    if (const int error = snd_pcm_nonblock(pcm_, 0); error < 0)
+        return failed("snd_pcm_nonblock", error);
+    if (const int error = snd_pcm_set_params(pcm_, SND_PCM_FORMAT_FLOAT, SND_PCM_ACCESS_RW_INTERLEAVED,
+                                             streamChannels, SynthEngine::sampleRate, 1, bufferMicroseconds);
+        error < 0)
+        return failed("the default device cannot play stereo float samples at 44.1 kHz", error);
+    snd_pcm_uframes_t bufferFrames = 0;
+    snd_pcm_uframes_t periodFrames = 0;
+    if (const int error = snd_pcm_get_params(pcm_, &bufferFrames, &periodFrames); error < 0)
+        return failed("snd_pcm_get_params", error);
+    if (periodFrames == 0)
+        return "the default device has no period size";
+    setBufferFrames(static_cast<int>(bufferFrames));
+    period_.resize(periodFrames * streamChannels);
+    setPlaying(true);
+    writer_ = std::thread([this] { writeUntilStopped(); });
+    return {};
+}
+
+void AlsaStream::writeUntilStopped()
+{
+    raiseToRealtimePriority();
+    const auto frames = static_cast<snd_pcm_uframes_t>(period_.size() / streamChannels);
+    while (!stopping_) {
+        renderInterleaved(period_.data(), static_cast<int>(frames));
+        if (!write(frames)) {
+            setPlaying(false);
+            return;
+        }
+    }
+    snd_pcm_drop(pcm_);
+}
+
+bool AlsaStream::write(snd_pcm_uframes_t frames)
+{
+    const float* data = period_.data();
+    while (frames > 0 && !stopping_) {
+        const snd_pcm_sframes_t written = snd_pcm_writei(pcm_, data, frames);
+        if (written >= 0) {
+            data += written * streamChannels;
+            frames -= static_cast<snd_pcm_uframes_t>(written);
+            continue;
+        }
+        if (written == -EPIPE)
+            countUnderrun();
+        if (snd_pcm_recover(pcm_, static_cast<int>(written), 1) < 0)
+            return false;
+    }
+    return true;
+}
 
 }  // namespace
 
-std::unique_ptr<AudioSink> openAlsaStream(SynthEngine& engine)
-{
-    snd_pcm_t* opened = nullptr;
-    // A device held by another program answers at once instead of making the open wait.
-    if (snd_pcm_open(&opened, deviceName, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0)
-        return nullptr;
-    Pcm pcm(opened, snd_pcm_close);
-    snd_pcm_uframes_t bufferFrames = 0;
-    snd_pcm_uframes_t periodFrames = 0;
-    if (snd_pcm_nonblock(pcm.get(), 0) < 0 ||
-        snd_pcm_set_params(pcm.get(), SND_PCM_FORMAT_FLOAT, SND_PCM_ACCESS_RW_INTERLEAVED, streamChannels,
-                           SynthEngine::sampleRate, 1, bufferMicroseconds) < 0 ||
-        snd_pcm_get_params(pcm.get(), &bufferFrames, &periodFrames) < 0 || periodFrames == 0)
-        return nullptr;
-    return std::make_unique<AlsaStream>(engine, std::move(pcm), periodFrames);
-}
+const AudioStreamKind alsaStreams{"alsa", openStream<AlsaStream>};
 
 }  // namespace winmm

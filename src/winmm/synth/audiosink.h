@@ -2,8 +2,6 @@
 // Where the synthesizer's audio goes: a sink pulls rendered audio from the engine, from a
 // sound server's or a device's thread, or only when asked (the tests' offline sink).
 
-#include "realtimemutex.h"
-
 #include <cstdint>
 
 namespace winmm {
@@ -18,10 +16,11 @@ public:
     virtual bool playing() const = 0;
     // How often the server or device ran out of audio since the sink opened.
     virtual std::uint64_t underruns() const = 0;
-    // Called with the engine's lock held when the engine must render before it can take more
-    // events. Returns once at least one more period has been rendered, or false when the sink
-    // has stopped pulling audio.
-    virtual bool awaitRender(EngineLock& engineLock) = 0;
+    // Runs with the engine's lock held when the engine must render before it can take more
+    // events. A sink without a thread of its own renders a period here (through
+    // SynthEngine::renderLocked) and answers true; the others answer false, and the engine
+    // waits for their thread to render.
+    virtual bool renderOnWait() { return false; }
 };
 
 }  // namespace winmm

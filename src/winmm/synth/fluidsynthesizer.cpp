@@ -1,5 +1,7 @@
 #include "fluidsynthesizer.h"
 
+#include "shortmessage.h"
+
 #include <fluidsynth.h>
 
 #include <algorithm>
@@ -9,11 +11,14 @@
 namespace winmm {
 namespace {
 
-// Controllers 120 to 127 are channel mode messages, not state. Data entry and its increments
-// act on the parameter selected when they arrive, so they are not replayed; the one parameter
-// that matters to the sound, the pitch bend range, is carried over on its own.
-constexpr int firstModeMessage = 120;
-bool isDataEntry(int control) { return control == 6 || control == 38 || control == 96 || control == 97; }
+// Data entry and its increments act on the parameter selected when they arrive, so they are
+// not replayed; the one parameter that matters to the sound, the pitch bend range, is carried
+// over on its own.
+bool isDataEntry(int number)
+{
+    return number == control::dataEntry || number == control::dataEntryFine || number == control::dataIncrement ||
+           number == control::dataDecrement;
+}
 
 // The room and the chorus, the same on every FluidSynth. FluidSynth 2.4 made its default room
 // larger and its chorus softer (room size 0.2 to 0.5, damping 0 to 0.3, width 0.5 to 0.8, level
@@ -102,10 +107,10 @@ std::unique_ptr<FluidSynthesizer> FluidSynthesizer::remakeAt(int sampleRate)
 void FluidSynthesizer::copyChannelsTo(fluid_synth_t* other) const
 {
     for (int channel = 0; channel < fluid_synth_count_midi_channels(synth_); ++channel) {
-        for (int control = 0; control < firstModeMessage; ++control) {
+        for (int number = 0; number < control::firstChannelMode; ++number) {  // the modes hold no state
             int value = 0;
-            if (!isDataEntry(control) && fluid_synth_get_cc(synth_, channel, control, &value) == FLUID_OK)
-                fluid_synth_cc(other, channel, control, value);
+            if (!isDataEntry(number) && fluid_synth_get_cc(synth_, channel, number, &value) == FLUID_OK)
+                fluid_synth_cc(other, channel, number, value);
         }
         int value = 0;
         if (fluid_synth_get_pitch_wheel_sens(synth_, channel, &value) == FLUID_OK)

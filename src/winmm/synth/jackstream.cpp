@@ -3,13 +3,13 @@
 // follows that rate. The client stops for good when the server shuts down.
 
 #include "audiostreams.h"
-#include "synthengine.h"
+#include "clientname.h"
+#include "serverstream.h"
 
 #include <jack/jack.h>
 
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -17,7 +17,12 @@
 namespace winmm {
 namespace {
 
-constexpr const char* clientName = "MIDI Test";
+// The server that clients of this environment connect to.
+std::string jackServerName()
+{
+    const char* configured = std::getenv("JACK_DEFAULT_SERVER");
+    return configured != nullptr && *configured != '\0' ? configured : "default";
+}
 
 // Whether a JACK server may be running, from the socket every JACK server of this user keeps
 // in /dev/shm (JACK 2: jack_NAME_UID_0, JACK 1: jack-UID/NAME/jack_0). libjack asked for a
@@ -28,8 +33,7 @@ bool jackServerMayRun()
 {
     if (std::getenv("JACK_PROMISCUOUS_SERVER") != nullptr || std::getenv("JACK_TMPDIR") != nullptr)
         return true;
-    const char* configured = std::getenv("JACK_DEFAULT_SERVER");
-    const std::string server = configured != nullptr && *configured != '\0' ? configured : "default";
+    const std::string server = jackServerName();
     if (server.find_first_of("/\\") != std::string::npos)
         return true;
     const std::string uid = std::to_string(getuid());
@@ -39,19 +43,13 @@ bool jackServerMayRun()
            std::filesystem::exists(folder / ("jack-" + uid) / server / "jack_0", error);
 }
 
-class JackStream final : public AudioSink {
+class JackStream final : public ServerStream {
 public:
-    JackStream(SynthEngine& engine, jack_client_t* client) : engine_(engine), client_(client) {}
-    ~JackStream() override { jack_client_close(client_); }
-    JackStream(const JackStream&) = delete;
-    JackStream& operator=(const JackStream&) = delete;
+    explicit JackStream(SynthEngine& engine) : ServerStream(engine, jackStreams.name, SynthEngine::sampleRate, 0) {}
+    ~JackStream() override;
 
-    bool start();
-
-    int sampleRate() const override { return static_cast<int>(jack_get_sample_rate(client_)); }
-    bool playing() const override { return playing_; }
-    std::uint64_t underruns() const override { return underruns_; }
-    bool awaitRender(EngineLock& engineLock) override { return engine_.waitForRender(engineLock); }
+    // Why the stream does not play; nothing when it does.
+    std::string open();
 
 private:
     void connectToPlayback();
@@ -60,30 +58,47 @@ private:
     static int onXrun(void* self);
     static void onShutdown(jack_status_t, const char*, void* self);
 
-    SynthEngine& engine_;
-    jack_client_t* client_;
+    jack_client_t* client_ = nullptr;
     jack_port_t* left_ = nullptr;
     jack_port_t* right_ = nullptr;
-    std::atomic<bool> playing_ = false;
-    std::atomic<std::uint64_t> underruns_ = 0;
 };
 
-bool JackStream::start()
+JackStream::~JackStream()
 {
+    if (client_ != nullptr)
+        jack_client_close(client_);
+}
+
+std::string JackStream::open()
+{
+    if (!jackServerMayRun())
+        return "no JACK server runs (no socket of server \"" + jackServerName() + "\" in /dev/shm)";
+    // Only a server that runs already: JACK would otherwise start one behind the user's back.
+    jack_status_t status{};
+    client_ = jack_client_open(clientName, JackNoStartServer, &status);
+    if (client_ == nullptr)
+        return "cannot connect to JACK server \"" + jackServerName() + "\" (status " + std::to_string(status) + ")";
+    // The synthesizer renders at the server's rate or not at all: at another it would be out
+    // of tune.
+    const auto rate = static_cast<int>(jack_get_sample_rate(client_));
+    if (rate < SynthEngine::lowestSampleRate || rate > SynthEngine::highestSampleRate)
+        return "the JACK server runs at " + std::to_string(rate) + " Hz, where the synthesizer cannot render";
+    setSampleRate(rate);
+    setBufferFrames(static_cast<int>(jack_get_buffer_size(client_)));
     left_ = jack_port_register(client_, "left", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
     right_ = jack_port_register(client_, "right", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
     if (left_ == nullptr || right_ == nullptr)
-        return false;
+        return "cannot register the output ports";
     if (jack_set_process_callback(client_, onProcess, this) != 0 || jack_set_xrun_callback(client_, onXrun, this) != 0)
-        return false;
+        return "cannot set the process callbacks";
     jack_on_info_shutdown(client_, onShutdown, this);
-    playing_ = true;
+    setPlaying(true);
     if (jack_activate(client_) != 0) {
-        playing_ = false;
-        return false;
+        setPlaying(false);
+        return "jack_activate failed";
     }
     connectToPlayback();
-    return true;
+    return {};
 }
 
 // Left to the first playback port, right to the second (or the first too on a mono system). A
@@ -105,43 +120,23 @@ int JackStream::onProcess(jack_nframes_t frames, void* self)
     auto& stream = *static_cast<JackStream*>(self);
     auto* left = static_cast<float*>(jack_port_get_buffer(stream.left_, frames));
     auto* right = static_cast<float*>(jack_port_get_buffer(stream.right_, frames));
-    stream.engine_.render(static_cast<int>(frames), left, right);
+    stream.engine().render(static_cast<int>(frames), left, right);
     return 0;
 }
 
 int JackStream::onXrun(void* self)
 {
-    static_cast<JackStream*>(self)->underruns_.fetch_add(1, std::memory_order_relaxed);
+    static_cast<JackStream*>(self)->countUnderrun();
     return 0;
 }
 
 void JackStream::onShutdown(jack_status_t, const char*, void* self)
 {
-    static_cast<JackStream*>(self)->playing_ = false;
+    static_cast<JackStream*>(self)->setPlaying(false);
 }
 
 }  // namespace
 
-std::unique_ptr<AudioSink> openJackStream(SynthEngine& engine)
-{
-    if (!jackServerMayRun())
-        return nullptr;
-    // Only a server that runs already: JACK would otherwise start one behind the user's back.
-    jack_status_t status{};
-    jack_client_t* client = jack_client_open(clientName, JackNoStartServer, &status);
-    if (client == nullptr)
-        return nullptr;
-    // The synthesizer renders at the server's rate or not at all: at another it would be out
-    // of tune.
-    const auto rate = static_cast<int>(jack_get_sample_rate(client));
-    if (rate < SynthEngine::lowestSampleRate || rate > SynthEngine::highestSampleRate) {
-        jack_client_close(client);
-        return nullptr;
-    }
-    auto stream = std::make_unique<JackStream>(engine, client);
-    if (!stream->start())
-        return nullptr;
-    return stream;
-}
+const AudioStreamKind jackStreams{"jack", openStream<JackStream>};
 
 }  // namespace winmm

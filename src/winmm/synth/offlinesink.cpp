@@ -17,7 +17,7 @@ StereoBuffer OfflineSink::take()
     return std::exchange(recorded_, {});
 }
 
-bool OfflineSink::awaitRender(EngineLock& /*engineLock*/)
+bool OfflineSink::renderOnWait()
 {
     appendPeriod(true);
     return true;

@@ -32,7 +32,7 @@ public:
     int sampleRate() const override { return sampleRate_; }
     bool playing() const override { return playing_; }
     std::uint64_t underruns() const override { return 0; }
-    bool awaitRender(EngineLock& engineLock) override;
+    bool renderOnWait() override;
 
 private:
     void appendPeriod(bool engineLocked);

@@ -6,22 +6,19 @@
 // PulseAudio), and it stops for good when the connection to PipeWire ends.
 
 #include "audiostreams.h"
-#include "streamsupport.h"
+#include "pipewiresetup.h"
+#include "serverstream.h"
 
-#include <pipewire/pipewire.h>
 #include <spa/param/audio/format-utils.h>
+#include <spa/utils/result.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <mutex>
 #include <string>
 
 namespace winmm {
 namespace {
 
-constexpr const char* applicationName = "MIDI Test";
 // The latency the stream asks for, two periods: PipeWire makes it a quantum of 256 frames
 // (5.3 ms at 48 kHz). One period cuts the call-to-sound time (6 against 9 ms) but misses a
 // cycle about every 100 ms on a busy machine, whose scheduler wakes real-time threads that
@@ -30,52 +27,25 @@ constexpr int quantumFrames = 2 * streamPeriodFrames;
 // A PipeWire that takes longer than this to answer or to start the stream is not used.
 constexpr std::int64_t setupTimeoutNs = 3'000'000'000;
 
-// Whether PipeWire's socket is there, found as libpipewire finds it: a PipeWire that does
-// not run costs no client set-up (tens of milliseconds of configuration and modules).
-bool pipeWireSocketExists()
-{
-    const char* remote = std::getenv("PIPEWIRE_REMOTE");
-    const std::string name = remote != nullptr && *remote != '\0' ? remote : "pipewire-0";
-    if (name.front() == '/')
-        return std::filesystem::exists(name);
-    for (const char* variable : {"PIPEWIRE_RUNTIME_DIR", "XDG_RUNTIME_DIR"}) {
-        if (const char* folder = std::getenv(variable); folder != nullptr && *folder != '\0')
-            return std::filesystem::exists(std::filesystem::path(folder) / name);
-    }
-    return false;
-}
-
-void initialisePipeWire()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        pw_init(nullptr, nullptr);
-        // PipeWire's own messages stay off the program's terminal unless the user asks for them.
-        if (std::getenv("PIPEWIRE_DEBUG") == nullptr)
-            pw_log_set_level(SPA_LOG_LEVEL_NONE);
-    });
-}
-
-class PipeWireStream final : public AudioSink {
+class PipeWireStream final : public ServerStream {
 public:
-    explicit PipeWireStream(SynthEngine& engine) : engine_(engine), renderer_(engine) {}
+    explicit PipeWireStream(SynthEngine& engine)
+        : ServerStream(engine, pipeWireStreams.name, SynthEngine::sampleRate, quantumFrames)
+    {
+    }
     ~PipeWireStream() override;
-    PipeWireStream(const PipeWireStream&) = delete;
-    PipeWireStream& operator=(const PipeWireStream&) = delete;
 
-    bool open();
-
-    int sampleRate() const override { return sampleRate_; }
-    bool playing() const override { return playing_; }
-    std::uint64_t underruns() const override { return underruns_; }
-    bool awaitRender(EngineLock& engineLock) override { return engine_.waitForRender(engineLock); }
+    // Why the stream does not play; nothing when it does.
+    std::string open();
 
 private:
-    bool hasAudioSink();
-    bool startStream();
-    // With the loop locked: waits until done() or the time for setup is up.
+    std::string connect();
+    std::string findAudioSink();
+    std::string startStream();
+    // With the loop locked: waits until done(); why not when PipeWire failed or the time for
+    // setup is up.
     template <typename Done>
-    bool awaitSetup(Done done);
+    std::string awaitSetup(Done done);
 
     static void onCoreDone(void* self, std::uint32_t id, int seq);
     static void onCoreError(void* self, std::uint32_t id, int seq, int res, const char* message);
@@ -86,8 +56,6 @@ private:
     static void onIoChanged(void* self, std::uint32_t id, void* area, std::uint32_t size);
     static void onProcess(void* self);
 
-    SynthEngine& engine_;
-    InterleavedRenderer renderer_;
     pw_thread_loop* loop_ = nullptr;
     pw_context* context_ = nullptr;
     pw_core* core_ = nullptr;
@@ -104,6 +72,7 @@ private:
     bool synced_ = false;
     bool sinkFound_ = false;
     bool failed_ = false;
+    std::string error_;  // why, once failed
     pw_stream_state state_ = PW_STREAM_STATE_UNCONNECTED;
 
     // The graph's timeline, seen from the data thread: a cycle that starts elsewhere than
@@ -112,10 +81,6 @@ private:
     spa_io_position* position_ = nullptr;
     std::uint64_t cyclePosition_ = 0;
     std::uint64_t nextPosition_ = 0;
-
-    std::atomic<int> sampleRate_ = SynthEngine::sampleRate;
-    std::atomic<bool> playing_ = false;
-    std::atomic<std::uint64_t> underruns_ = 0;
 };
 
 PipeWireStream::~PipeWireStream()
@@ -140,27 +105,46 @@ PipeWireStream::~PipeWireStream()
     pw_thread_loop_destroy(loop_);
 }
 
-bool PipeWireStream::open()
+std::string PipeWireStream::open()
 {
+    const std::filesystem::path socket = pipeWireSocket();
+    // A PipeWire that does not run costs no client set-up (tens of milliseconds of
+    // configuration and modules).
+    if (socket.empty())
+        return "no runtime folder to look for PipeWire's socket in (XDG_RUNTIME_DIR is not set)";
+    if (std::error_code error; !std::filesystem::exists(socket, error))
+        return "no PipeWire socket at " + socket.string();
     initialisePipeWire();
     loop_ = pw_thread_loop_new("miditest-pw", nullptr);
     if (loop_ == nullptr)
-        return false;
+        return std::string("pw_thread_loop_new: ") + std::strerror(errno);
     // The client's real-time configuration: PipeWire's data thread renders at real-time priority.
     context_ = pw_context_new(pw_thread_loop_get_loop(loop_), pw_properties_new(PW_KEY_CONFIG_NAME, "client-rt.conf", nullptr), 0);
-    if (context_ == nullptr || pw_thread_loop_start(loop_) < 0)
-        return false;
+    if (context_ == nullptr)
+        return std::string("pw_context_new: ") + std::strerror(errno);
+    if (const int result = pw_thread_loop_start(loop_); result < 0)
+        return std::string("pw_thread_loop_start: ") + spa_strerror(result);
 
     pw_thread_loop_lock(loop_);
-    core_ = pw_context_connect(context_, nullptr, 0);  // null at once where PipeWire does not run
-    const bool started = core_ != nullptr && hasAudioSink() && startStream();
-    playing_ = started;
+    std::string reason = connect();
+    setPlaying(reason.empty());
     pw_thread_loop_unlock(loop_);
-    return started;
+    return reason;
+}
+
+// With the loop locked.
+std::string PipeWireStream::connect()
+{
+    core_ = pw_context_connect(context_, nullptr, 0);
+    if (core_ == nullptr)
+        return std::string("cannot connect to PipeWire: ") + std::strerror(errno);
+    if (std::string reason = findAudioSink(); !reason.empty())
+        return reason;
+    return startStream();
 }
 
 // With the loop locked: lists PipeWire's nodes and looks for an audio sink among them.
-bool PipeWireStream::hasAudioSink()
+std::string PipeWireStream::findAudioSink()
 {
     coreEvents_.version = PW_VERSION_CORE_EVENTS;
     coreEvents_.done = onCoreDone;
@@ -168,27 +152,25 @@ bool PipeWireStream::hasAudioSink()
     pw_core_add_listener(core_, &coreListener_, &coreEvents_, this);
     registry_ = pw_core_get_registry(core_, PW_VERSION_REGISTRY, 0);
     if (registry_ == nullptr)
-        return false;
+        return std::string("pw_core_get_registry: ") + std::strerror(errno);
     registryEvents_.version = PW_VERSION_REGISTRY_EVENTS;
     registryEvents_.global = onGlobal;
     pw_registry_add_listener(registry_, &registryListener_, &registryEvents_, this);
     syncSeq_ = pw_core_sync(core_, PW_ID_CORE, 0);
-    return awaitSetup([this] { return synced_; }) && sinkFound_;
+    if (std::string reason = awaitSetup([this] { return synced_; }); !reason.empty())
+        return reason;
+    return sinkFound_ ? "" : "PipeWire has no audio sink";
 }
 
 // With the loop locked: connects the stream to the default sink and waits for it to run.
-bool PipeWireStream::startStream()
+std::string PipeWireStream::startStream()
 {
-    const std::string latency = std::to_string(quantumFrames) + "/" + std::to_string(SynthEngine::sampleRate);
-    pw_properties* properties =
-        pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Playback", PW_KEY_MEDIA_ROLE, "Music",
-                          PW_KEY_APP_NAME, applicationName, PW_KEY_APP_ICON_NAME, "miditest", PW_KEY_NODE_NAME,
-                          applicationName, PW_KEY_NODE_LATENCY, latency.c_str(), nullptr);
+    pw_properties* properties = playbackProperties(quantumFrames, SynthEngine::sampleRate);
     if (properties == nullptr)
-        return false;
+        return std::string("pw_properties_new: ") + std::strerror(errno);
     stream_ = pw_stream_new(core_, "Synthesizer", properties);  // takes the properties
     if (stream_ == nullptr)
-        return false;
+        return std::string("pw_stream_new: ") + std::strerror(errno);
     streamEvents_.version = PW_VERSION_STREAM_EVENTS;
     streamEvents_.state_changed = onStateChanged;
     streamEvents_.param_changed = onParamChanged;
@@ -196,40 +178,34 @@ bool PipeWireStream::startStream()
     streamEvents_.process = onProcess;
     pw_stream_add_listener(stream_, &streamListener_, &streamEvents_, this);
 
-    // Any rate the synthesizer renders at: PipeWire picks the graph's own where it is one,
-    // and puts a converter in front of the stream where it is not.
-    constexpr int pipeWireDefaultRate = 48000;
     std::uint8_t buffer[512];
-    spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
-    const std::uint32_t positions[] = {SPA_AUDIO_CHANNEL_FL, SPA_AUDIO_CHANNEL_FR};
-    spa_pod_frame frame{};
-    spa_pod_builder_push_object(&builder, &frame, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat);
-    spa_pod_builder_add(&builder, SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_audio), SPA_FORMAT_mediaSubtype,
-                        SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), SPA_FORMAT_AUDIO_format, SPA_POD_Id(SPA_AUDIO_FORMAT_F32),
-                        SPA_FORMAT_AUDIO_rate,
-                        SPA_POD_CHOICE_RANGE_Int(pipeWireDefaultRate, SynthEngine::lowestSampleRate,
-                                                 SynthEngine::highestSampleRate),
-                        SPA_FORMAT_AUDIO_channels, SPA_POD_Int(streamChannels), SPA_FORMAT_AUDIO_position,
-                        SPA_POD_Array(sizeof positions[0], SPA_TYPE_Id, streamChannels, positions), 0);
-    const spa_pod* parameters[] = {static_cast<const spa_pod*>(spa_pod_builder_pop(&builder, &frame))};
+    const spa_pod* parameters[] = {playbackFormat(buffer)};
+    if (parameters[0] == nullptr)
+        return "the stream's format does not fit its buffer";
     const auto flags =
         static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS);
-    if (parameters[0] == nullptr || pw_stream_connect(stream_, PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, parameters, 1) < 0)
-        return false;
-    return awaitSetup([this] { return state_ == PW_STREAM_STATE_STREAMING; });
+    if (const int result = pw_stream_connect(stream_, PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, parameters, 1); result < 0)
+        return std::string("pw_stream_connect: ") + spa_strerror(result);
+    if (std::string reason = awaitSetup([this] { return state_ == PW_STREAM_STATE_STREAMING; }); !reason.empty())
+        return reason;
+    // The graph's quantum, in frames of the stream's rate (a converter may stand between).
+    if (const spa_io_position* position = position_; position != nullptr && position->clock.rate.denom != 0)
+        setBufferFrames(static_cast<int>(position->clock.duration * position->clock.rate.num * sampleRate() /
+                                         position->clock.rate.denom));
+    return {};
 }
 
 template <typename Done>
-bool PipeWireStream::awaitSetup(Done done)
+std::string PipeWireStream::awaitSetup(Done done)
 {
     timespec deadline{};
-    if (pw_thread_loop_get_time(loop_, &deadline, setupTimeoutNs) < 0)
-        return false;
+    if (const int result = pw_thread_loop_get_time(loop_, &deadline, setupTimeoutNs); result < 0)
+        return std::string("pw_thread_loop_get_time: ") + spa_strerror(result);
     while (!done() && !failed_) {
         if (pw_thread_loop_timed_wait_full(loop_, &deadline) == -ETIMEDOUT)
-            return false;
+            return "PipeWire did not answer within " + std::to_string(setupTimeoutNs / 1'000'000'000) + " s";
     }
-    return !failed_;
+    return failed_ ? error_ : "";
 }
 
 void PipeWireStream::onCoreDone(void* self, std::uint32_t id, int seq)
@@ -244,9 +220,10 @@ void PipeWireStream::onCoreDone(void* self, std::uint32_t id, int seq)
 void PipeWireStream::onCoreError(void* self, std::uint32_t id, int, int res, const char*)
 {
     auto& stream = *static_cast<PipeWireStream*>(self);
-    if (id == PW_ID_CORE && res == -EPIPE) {  // the connection to PipeWire ended
+    if (id == PW_ID_CORE && res == -EPIPE) {
         stream.failed_ = true;
-        stream.playing_ = false;
+        stream.error_ = "the connection to PipeWire ended";
+        stream.setPlaying(false);
         pw_thread_loop_signal(stream.loop_, false);
     }
 }
@@ -261,13 +238,14 @@ void PipeWireStream::onGlobal(void* self, std::uint32_t, std::uint32_t, const ch
         static_cast<PipeWireStream*>(self)->sinkFound_ = true;
 }
 
-void PipeWireStream::onStateChanged(void* self, pw_stream_state, pw_stream_state state, const char*)
+void PipeWireStream::onStateChanged(void* self, pw_stream_state, pw_stream_state state, const char* error)
 {
     auto& stream = *static_cast<PipeWireStream*>(self);
     stream.state_ = state;
     if (state == PW_STREAM_STATE_ERROR || state == PW_STREAM_STATE_UNCONNECTED) {
         stream.failed_ = true;
-        stream.playing_ = false;
+        stream.error_ = std::string("the stream stopped: ") + (error != nullptr ? error : pw_stream_state_as_string(state));
+        stream.setPlaying(false);
     }
     pw_thread_loop_signal(stream.loop_, false);
 }
@@ -277,7 +255,7 @@ void PipeWireStream::onParamChanged(void* self, std::uint32_t id, const spa_pod*
     spa_audio_info_raw format{};
     if (id == SPA_PARAM_Format && param != nullptr && spa_format_audio_raw_parse(param, &format) >= 0 &&
         format.rate != 0)
-        static_cast<PipeWireStream*>(self)->sampleRate_ = static_cast<int>(format.rate);
+        static_cast<PipeWireStream*>(self)->setSampleRate(static_cast<int>(format.rate));
 }
 
 void PipeWireStream::onIoChanged(void* self, std::uint32_t id, void* area, std::uint32_t)
@@ -297,7 +275,7 @@ void PipeWireStream::onProcess(void* self)
         auto frames = static_cast<std::uint32_t>(data.maxsize / streamFrameBytes);
         if (buffer->requested != 0)
             frames = std::min(frames, static_cast<std::uint32_t>(buffer->requested));
-        stream.renderer_.render(static_cast<float*>(data.data), static_cast<int>(frames));
+        stream.renderInterleaved(static_cast<float*>(data.data), static_cast<int>(frames));
         data.chunk->offset = 0;
         data.chunk->stride = streamFrameBytes;
         data.chunk->size = frames * streamFrameBytes;
@@ -308,7 +286,7 @@ void PipeWireStream::onProcess(void* self)
         const std::uint64_t cycle = position->clock.position;
         if (stream.nextPosition_ == 0 || cycle != stream.cyclePosition_) {
             if (stream.nextPosition_ != 0 && cycle != stream.nextPosition_)
-                stream.underruns_.fetch_add(1, std::memory_order_relaxed);
+                stream.countUnderrun();
             stream.cyclePosition_ = cycle;
             stream.nextPosition_ = cycle + position->clock.duration;
         }
@@ -317,14 +295,6 @@ void PipeWireStream::onProcess(void* self)
 
 }  // namespace
 
-std::unique_ptr<AudioSink> openPipeWireStream(SynthEngine& engine)
-{
-    if (!pipeWireSocketExists())
-        return nullptr;
-    auto stream = std::make_unique<PipeWireStream>(engine);
-    if (!stream->open())
-        return nullptr;
-    return stream;
-}
+const AudioStreamKind pipeWireStreams{"pipewire", openStream<PipeWireStream>};
 
 }  // namespace winmm

@@ -3,16 +3,17 @@
 // stops for good when the connection ends (the server quit or was killed).
 
 #include "audiostreams.h"
-#include "streamsupport.h"
+#include "clientname.h"
+#include "serverstream.h"
 
 #include <pulse/pulseaudio.h>
 
 #include <atomic>
+#include <string>
 
 namespace winmm {
 namespace {
 
-constexpr const char* applicationName = "MIDI Test";
 // A server that takes longer than this to connect or to set up the stream is not used.
 constexpr pa_usec_t setupTimeoutUsec = 3 * PA_USEC_PER_SEC;
 // The server keeps three periods queued (8.7 ms): the latency the stream asks for. Two
@@ -20,26 +21,30 @@ constexpr pa_usec_t setupTimeoutUsec = 3 * PA_USEC_PER_SEC;
 // carries the stream's data, waits for the processor.
 constexpr int queuedPeriods = 3;
 
-class PulseStream final : public AudioSink {
+class PulseStream final : public ServerStream {
 public:
-    explicit PulseStream(SynthEngine& engine) : engine_(engine), renderer_(engine) {}
+    explicit PulseStream(SynthEngine& engine)
+        : ServerStream(engine, pulseStreams.name, SynthEngine::sampleRate, queuedPeriods * streamPeriodFrames)
+    {
+    }
     ~PulseStream() override;
-    PulseStream(const PulseStream&) = delete;
-    PulseStream& operator=(const PulseStream&) = delete;
 
-    bool open();
-
-    int sampleRate() const override { return SynthEngine::sampleRate; }
-    bool playing() const override { return playing_; }
-    std::uint64_t underruns() const override { return underruns_; }
-    bool awaitRender(EngineLock& engineLock) override { return engine_.waitForRender(engineLock); }
+    // Why the stream does not play; nothing when it does.
+    std::string open();
 
 private:
     enum class Setup { Waiting, Ready, Failed };
 
-    Setup connectContext();
-    Setup connectStream();
-    Setup awaitSetup(const std::atomic<Setup>& setup);
+    std::string connectContext();
+    std::string connectStream();
+    // With the loop locked: waits until setup is ready; why not when it failed or the time
+    // for it is up.
+    std::string awaitSetup(const std::atomic<Setup>& setup);
+    // The context's last error, as PulseAudio words it.
+    std::string lastError(const char* call);
+    // A state change of the context or the stream: setup is ready, has failed (which also
+    // ends the playing of a stream that played), or goes on.
+    void settle(std::atomic<Setup>& setup, bool ready, bool failed);
 
     static void onContextState(pa_context* context, void* self);
     static void onStreamState(pa_stream* stream, void* self);
@@ -47,8 +52,6 @@ private:
     static void onUnderflow(pa_stream* stream, void* self);
     static void onSetupTimeout(pa_mainloop_api* api, pa_time_event* event, const timeval* time, void* self);
 
-    SynthEngine& engine_;
-    InterleavedRenderer renderer_;
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
@@ -56,8 +59,6 @@ private:
     std::atomic<Setup> streamSetup_ = Setup::Waiting;
     bool setupTimedOut_ = false;
     bool priorityRaised_ = false;
-    std::atomic<bool> playing_ = false;
-    std::atomic<std::uint64_t> underruns_ = 0;
 };
 
 PulseStream::~PulseStream()
@@ -78,51 +79,57 @@ PulseStream::~PulseStream()
     pa_threaded_mainloop_free(loop_);
 }
 
-bool PulseStream::open()
+std::string PulseStream::open()
 {
     loop_ = pa_threaded_mainloop_new();
     if (loop_ == nullptr)
-        return false;
+        return "pa_threaded_mainloop_new failed";
     pa_proplist* properties = pa_proplist_new();
     if (properties == nullptr)
-        return false;
-    pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, applicationName);
-    pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, "miditest");
-    context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), applicationName, properties);
+        return "pa_proplist_new failed";
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, clientName);
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, clientIconName);
+    context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), clientName, properties);
     pa_proplist_free(properties);
-    if (context_ == nullptr || pa_threaded_mainloop_start(loop_) < 0)
-        return false;
+    if (context_ == nullptr)
+        return "pa_context_new failed";
+    if (pa_threaded_mainloop_start(loop_) < 0)
+        return "pa_threaded_mainloop_start failed";
 
     pa_threaded_mainloop_lock(loop_);
-    const bool ready = connectContext() == Setup::Ready && connectStream() == Setup::Ready;
-    playing_ = ready;
+    std::string reason = connectContext();
+    if (reason.empty())
+        reason = connectStream();
+    setPlaying(reason.empty());
     pa_threaded_mainloop_unlock(loop_);
-    return ready;
+    return reason;
 }
 
 // With the loop locked.
-PulseStream::Setup PulseStream::connectContext()
+std::string PulseStream::connectContext()
 {
     pa_context_set_state_callback(context_, onContextState, this);
     // Where the server is comes from the user's settings (PULSE_SERVER, client.conf); a server
     // is never started for the program.
     if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-        return Setup::Failed;
-    return awaitSetup(contextSetup_);
+        return lastError("cannot connect to PulseAudio");
+    if (std::string reason = awaitSetup(contextSetup_); !reason.empty())
+        return "cannot connect to PulseAudio: " + reason;
+    return {};
 }
 
 // With the loop locked.
-PulseStream::Setup PulseStream::connectStream()
+std::string PulseStream::connectStream()
 {
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, SynthEngine::sampleRate, streamChannels};
     pa_proplist* properties = pa_proplist_new();
     if (properties == nullptr)
-        return Setup::Failed;
+        return "pa_proplist_new failed";
     pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "music");
     stream_ = pa_stream_new_with_proplist(context_, "Synthesizer", &spec, nullptr, properties);
     pa_proplist_free(properties);
     if (stream_ == nullptr)
-        return Setup::Failed;
+        return lastError("pa_stream_new");
     pa_stream_set_state_callback(stream_, onStreamState, this);
     pa_stream_set_write_callback(stream_, onWrite, this);
     pa_stream_set_underflow_callback(stream_, onUnderflow, this);
@@ -137,21 +144,33 @@ PulseStream::Setup PulseStream::connectStream()
     // The latency asked for is the whole way to the speaker, the server's own part included.
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_UNMUTED);
     if (pa_stream_connect_playback(stream_, nullptr, &buffer, flags, nullptr, nullptr) < 0)
-        return Setup::Failed;
-    return awaitSetup(streamSetup_);
+        return lastError("cannot connect the stream");
+    if (std::string reason = awaitSetup(streamSetup_); !reason.empty())
+        return "the stream did not start: " + reason;
+    if (const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream_))  // what the server made of it
+        setBufferFrames(static_cast<int>(granted->tlength / streamFrameBytes));
+    return {};
 }
 
-// With the loop locked: waits until setup is ready or failed, or the time for it is up.
-PulseStream::Setup PulseStream::awaitSetup(const std::atomic<Setup>& setup)
+std::string PulseStream::awaitSetup(const std::atomic<Setup>& setup)
 {
     setupTimedOut_ = false;
     pa_time_event* timeout = pa_context_rttime_new(context_, pa_rtclock_now() + setupTimeoutUsec, onSetupTimeout, this);
     if (timeout == nullptr)
-        return Setup::Failed;
+        return lastError("pa_context_rttime_new");
     while (setup == Setup::Waiting && !setupTimedOut_)
         pa_threaded_mainloop_wait(loop_);
     pa_threaded_mainloop_get_api(loop_)->time_free(timeout);
-    return setup == Setup::Ready ? Setup::Ready : Setup::Failed;
+    if (setup == Setup::Ready)
+        return {};
+    if (setupTimedOut_)
+        return "no answer within " + std::to_string(setupTimeoutUsec / PA_USEC_PER_SEC) + " s";
+    return pa_strerror(pa_context_errno(context_));
+}
+
+std::string PulseStream::lastError(const char* call)
+{
+    return std::string(call) + ": " + pa_strerror(pa_context_errno(context_));
 }
 
 void PulseStream::onSetupTimeout(pa_mainloop_api*, pa_time_event*, const timeval*, void* self)
@@ -161,40 +180,31 @@ void PulseStream::onSetupTimeout(pa_mainloop_api*, pa_time_event*, const timeval
     pa_threaded_mainloop_signal(stream.loop_, 0);
 }
 
+void PulseStream::settle(std::atomic<Setup>& setup, bool ready, bool failed)
+{
+    if (ready) {
+        setup = Setup::Ready;
+    } else if (failed) {
+        setup = Setup::Failed;
+        setPlaying(false);
+    } else {
+        return;
+    }
+    pa_threaded_mainloop_signal(loop_, 0);
+}
+
 void PulseStream::onContextState(pa_context* context, void* self)
 {
     auto& stream = *static_cast<PulseStream*>(self);
-    switch (pa_context_get_state(context)) {
-    case PA_CONTEXT_READY:
-        stream.contextSetup_ = Setup::Ready;
-        break;
-    case PA_CONTEXT_FAILED:
-    case PA_CONTEXT_TERMINATED:
-        stream.contextSetup_ = Setup::Failed;
-        stream.playing_ = false;
-        break;
-    default:
-        return;
-    }
-    pa_threaded_mainloop_signal(stream.loop_, 0);
+    const pa_context_state_t state = pa_context_get_state(context);
+    stream.settle(stream.contextSetup_, state == PA_CONTEXT_READY, !PA_CONTEXT_IS_GOOD(state));
 }
 
 void PulseStream::onStreamState(pa_stream* pulseStream, void* self)
 {
     auto& stream = *static_cast<PulseStream*>(self);
-    switch (pa_stream_get_state(pulseStream)) {
-    case PA_STREAM_READY:
-        stream.streamSetup_ = Setup::Ready;
-        break;
-    case PA_STREAM_FAILED:
-    case PA_STREAM_TERMINATED:
-        stream.streamSetup_ = Setup::Failed;
-        stream.playing_ = false;
-        break;
-    default:
-        return;
-    }
-    pa_threaded_mainloop_signal(stream.loop_, 0);
+    const pa_stream_state_t state = pa_stream_get_state(pulseStream);
+    stream.settle(stream.streamSetup_, state == PA_STREAM_READY, !PA_STREAM_IS_GOOD(state));
 }
 
 void PulseStream::onWrite(pa_stream* pulseStream, std::size_t bytes, void* self)
@@ -210,7 +220,7 @@ void PulseStream::onWrite(pa_stream* pulseStream, std::size_t bytes, void* self)
         if (pa_stream_begin_write(pulseStream, &data, &size) < 0 || data == nullptr)
             return;
         const auto frames = static_cast<int>(std::min(size, bytes) / streamFrameBytes);
-        stream.renderer_.render(static_cast<float*>(data), frames);
+        stream.renderInterleaved(static_cast<float*>(data), frames);
         const std::size_t written = static_cast<std::size_t>(frames) * streamFrameBytes;
         if (pa_stream_write(pulseStream, data, written, nullptr, 0, PA_SEEK_RELATIVE) < 0)
             return;
@@ -220,17 +230,11 @@ void PulseStream::onWrite(pa_stream* pulseStream, std::size_t bytes, void* self)
 
 void PulseStream::onUnderflow(pa_stream*, void* self)
 {
-    static_cast<PulseStream*>(self)->underruns_.fetch_add(1, std::memory_order_relaxed);
+    static_cast<PulseStream*>(self)->countUnderrun();
 }
 
 }  // namespace
 
-std::unique_ptr<AudioSink> openPulseStream(SynthEngine& engine)
-{
-    auto stream = std::make_unique<PulseStream>(engine);
-    if (!stream->open())
-        return nullptr;
-    return stream;
-}
+const AudioStreamKind pulseStreams{"pulseaudio", openStream<PulseStream>};
 
 }  // namespace winmm

@@ -1,5 +1,6 @@
 #include "synthengine.h"
 
+#include "debuglog.h"
 #include "librarylogs.h"
 
 #include <fluidsynth.h>
@@ -22,46 +23,45 @@ constexpr int noteOnSlots = 256;
 constexpr int noteOffSlots = 32;
 constexpr int resetSlots = 640;
 
-int slotsFor(const ShortMessage& message, bool noteOn, bool noteOff, int activeVoices)
+int slotsFor(const ShortMessage& message, int activeVoices)
 {
-    if (noteOn)
+    if (message.isNoteOn())
         return noteOnSlots;
-    if (noteOff)
+    if (message.isNoteOff())
         return noteOffSlots;
     if (activeVoices == 0)
         return 0;
-    const bool controller = message.kind() == 0xB0;
-    if ((controller && message.bytes[1] == 121) || message.status() == 0xFF)
+    if (message.isController(control::resetAllControllers) || message.status() == ShortMessage::systemResetStatus)
         return resetSlots;
-    const bool panOrBalance = controller && (message.bytes[1] == 8 || message.bytes[1] == 10);
+    const bool panOrBalance = message.isController(control::balance) || message.isController(control::pan);
     return (panOrBalance ? 8 : 4) * activeVoices + 8;
 }
 
 // The share of the ring the engine fills before it lets the renderer catch up.
 constexpr int usableRingPercent = 75;
 
-constexpr int controlSustain = 64;
-constexpr int channels = 16;
-
 // A sink that has not asked for audio for this long has stopped.
 constexpr std::chrono::milliseconds renderTimeout{500};
 constexpr std::chrono::milliseconds playingCheckInterval{20};
-
-std::uint8_t dataValue(std::uint8_t byte) { return std::min<std::uint8_t>(byte, 0x7F); }
 
 }  // namespace
 
 std::unique_ptr<SynthEngine> SynthEngine::load(std::vector<std::filesystem::path> candidates)
 {
     routeLibraryLogs();
+    std::string places;
+    for (const auto& path : candidates)
+        places += (places.empty() ? "" : ", ") + path.string();
     // Paths that are not there are passed over in silence; a file there that is no soundfont
     // is FluidSynth's error to report.
     std::erase_if(candidates, [](const auto& path) {
         std::error_code error;
         return !std::filesystem::is_regular_file(path, error) || !fluid_is_soundfont(path.c_str());
     });
-    if (candidates.empty())
+    if (candidates.empty()) {
+        debugLine("soundfont: none at " + (places.empty() ? std::string("no place given") : places));
         return nullptr;
+    }
     std::unique_ptr<SynthEngine> engine(new SynthEngine);
     engine->loader_ = std::thread([engine = engine.get(), candidates = std::move(candidates)] {
         engine->loadFirst(candidates);
@@ -73,9 +73,11 @@ void SynthEngine::loadFirst(const std::vector<std::filesystem::path>& candidates
 {
     auto synth = FluidSynthesizer::create(wantedRate(), polyphony);
     const auto loads = [&synth](const auto& path) { return synth->loadSoundfont(path); };
-    const bool loaded = synth != nullptr && std::any_of(candidates.begin(), candidates.end(), loads);
+    const auto soundfont = synth != nullptr ? std::find_if(candidates.begin(), candidates.end(), loads) : candidates.end();
+    const bool loaded = soundfont != candidates.end();
     // Reading a soundfont leaves megabytes of freed memory in this thread's heap: give it back.
     malloc_trim(0);
+    debugLine(loaded ? "soundfont: " + soundfont->string() : "soundfont: none loads: " + lastLibraryError());
 
     std::lock_guard lock(mutex_);
     if (loaded) {
@@ -161,13 +163,9 @@ std::optional<MMRESULT> SynthEngine::releaseAll()
         return std::nullopt;
     if (!awaitLoaded(lock) || !followSinkRate())
         return MIDIERR_NOTREADY;
-    for (int channel = 0; channel < channels; ++channel) {
-        const auto status = static_cast<std::uint8_t>(0xB0 | channel);
-        for (std::uint8_t control : {std::uint8_t{controlSustain}, std::uint8_t{123}}) {
-            const MMRESULT result = dispatch(lock, ShortMessage{{status, control, 0}, 3});
-            if (result != MMSYSERR_NOERROR)
-                return result;
-        }
+    for (const ShortMessage& release : channelReleases) {
+        if (const MMRESULT result = dispatch(lock, release); result != MMSYSERR_NOERROR)
+            return result;
     }
     return MMSYSERR_NOERROR;
 }
@@ -175,11 +173,9 @@ std::optional<MMRESULT> SynthEngine::releaseAll()
 MMRESULT SynthEngine::dispatch(EngineLock& lock, const ShortMessage& message)
 {
     const int channel = message.channel();
-    const int data1 = dataValue(message.bytes[1]);
-    const int data2 = dataValue(message.bytes[2]);
-    const bool noteOn = message.kind() == 0x90 && data2 > 0;
-    const bool noteOff = message.kind() == 0x80 || (message.kind() == 0x90 && data2 == 0);
-    const int slots = slotsFor(message, noteOn, noteOff, fluid_synth_get_active_voice_count(synth_->get()));
+    const int data1 = message.data(1);
+    const int data2 = message.data(2);
+    const int slots = slotsFor(message, fluid_synth_get_active_voice_count(synth_->get()));
     if (!reserveQueue(lock, slots))
         return MIDIERR_NOTREADY;
     // Taken after the wait for the renderer, during which a sink at another rate may attach.
@@ -190,7 +186,7 @@ MMRESULT SynthEngine::dispatch(EngineLock& lock, const ShortMessage& message)
     switch (message.kind()) {
     case 0x80:
     case 0x90:
-        if (noteOff)
+        if (message.isNoteOff())
             fluid_synth_noteoff(synth, channel, data1);  // fails only when the note is not sounding
         else
             status = fluid_synth_noteon(synth, channel, data1, data2);
@@ -212,7 +208,7 @@ MMRESULT SynthEngine::dispatch(EngineLock& lock, const ShortMessage& message)
         break;
     default:
         // System messages: only a system reset means anything to a synthesizer.
-        if (message.status() == 0xFF)
+        if (message.status() == ShortMessage::systemResetStatus)
             status = fluid_synth_system_reset(synth);
         break;
     }
@@ -224,7 +220,7 @@ MMRESULT SynthEngine::dispatch(EngineLock& lock, const ShortMessage& message)
 bool SynthEngine::reserveQueue(EngineLock& lock, int slots)
 {
     while (queuedSlots_ > 0 && queuedSlots_ + slots > queueCapacity_) {
-        if (sink_ == nullptr || !sink_->awaitRender(lock))
+        if (!awaitRender(lock))
             return false;
     }
     queuedSlots_ += slots;
@@ -263,8 +259,12 @@ void SynthEngine::renderLocked(int frames, float* left, float* right)
     rendered_.notify_all();
 }
 
-bool SynthEngine::waitForRender(EngineLock& lock)
+bool SynthEngine::awaitRender(EngineLock& lock)
 {
+    if (sink_ == nullptr)
+        return false;
+    if (sink_->renderOnWait())
+        return true;
     const std::uint64_t before = renders_;
     const auto deadline = std::chrono::steady_clock::now() + renderTimeout;
     while (renders_ == before) {

@@ -10,6 +10,7 @@
 #include "audiosink.h"
 #include "fluidsynthesizer.h"
 #include "mmsystem.h"
+#include "realtimemutex.h"
 #include "shortmessage.h"
 
 #include <chrono>
@@ -67,14 +68,11 @@ public:
     std::optional<MMRESULT> releaseAll();
     void setVolume(float left, float right);
 
-    // Renders frames (a multiple of 64, FluidSynth's block) of stereo audio: queued events
-    // first, then sound; silence while the soundfont loads. What sinks call.
+    // Renders any number of frames of stereo audio: queued events first, then sound; silence
+    // while the soundfont loads. What sinks call.
     void render(int frames, float* left, float* right);
-    // The same, for a sink that already holds the engine's lock (in awaitRender).
+    // The same, for a sink that renders in AudioSink::renderOnWait, under the engine's lock.
     void renderLocked(int frames, float* left, float* right);
-    // For sinks that render on their own thread: waits until render runs again; false when the
-    // attached sink stops playing or nothing renders for half a second.
-    bool waitForRender(EngineLock& lock);
 
 private:
     enum class State { Loading, Ready, Failed };
@@ -83,6 +81,10 @@ private:
     void loadFirst(const std::vector<std::filesystem::path>& candidates);
     bool awaitLoaded(EngineLock& lock);
     bool reserveQueue(EngineLock& lock, int slots);
+    // Has the sink render once more: the sink itself where it renders only when asked, else
+    // its thread, waited for; false when the sink stops playing or nothing renders for half
+    // a second.
+    bool awaitRender(EngineLock& lock);
     bool followSinkRate();
     int wantedRate();
     MMRESULT dispatch(EngineLock& lock, const ShortMessage& message);

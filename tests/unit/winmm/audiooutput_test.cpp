@@ -39,7 +39,7 @@ protected:
         winmm::Environment environment{
             [openSink] { return winmm::BuiltinSynthesizer::load(winmm::systemSoundfonts(), openSink); },
             [] { return nullptr; }};
-        ASSERT_TRUE(winmm::useEnvironment(std::move(environment)));
+        winmm::useEnvironment(std::move(environment));
         ASSERT_EQ(midiOutOpen(&handle, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
     }
     void TearDown() override

@@ -41,7 +41,7 @@ TEST_F(NoDevice, OpenFailsWithNoDeviceAndLeavesTheHandleZero)
 {
     winmm::Environment environment = winmm::Environment::system();
     environment.loadSynthesizer = [] { return winmm::BuiltinSynthesizer::load({}, winmm::openSystemAudio); };
-    ASSERT_TRUE(winmm::useEnvironment(environment));
+    winmm::useEnvironment(environment);
 
     auto h = static_cast<HMIDIOUT>(5);
     EXPECT_EQ(midiOutOpen(&h, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MIDIERR_NODEVICE);
@@ -52,7 +52,7 @@ TEST_F(NoDevice, OpenFailsWithNoDeviceAndLeavesTheHandleZero)
 
 TEST_F(NoDevice, SoundfontWithoutAudioOutputIsNoDeviceQuietlyAndStartsNoServer)
 {
-    ASSERT_TRUE(winmm::useEnvironment(winmm::Environment::system()));
+    winmm::useEnvironment(winmm::Environment::system());
     HMIDIOUT h{};
     ::testing::internal::CaptureStderr();
     const MMRESULT result = midiOutOpen(&h, MIDI_MAPPER, 0, 0, CALLBACK_NULL);

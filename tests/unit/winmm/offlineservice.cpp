@@ -18,7 +18,7 @@ void OfflineService::SetUp()
         },
         [] { return nullptr; },
     };
-    ASSERT_TRUE(winmm::useEnvironment(std::move(environment)));
+    winmm::useEnvironment(std::move(environment));
     handle = open();
 }
 

@@ -59,7 +59,7 @@ TEST(PulseEndToEnd, NoteOn01SoundsAtKey49ThroughTheAudioServerAndStops)
 {
     PulseServer server;
     ASSERT_TRUE(server.ready()) << "the test's PulseAudio daemon did not start";
-    ASSERT_TRUE(winmm::useEnvironment(winmm::Environment::system()));
+    winmm::useEnvironment(winmm::Environment::system());
 
     const auto recording = server.folder() / "monitor.raw";
     std::vector<float> samples;

@@ -1,8 +1,11 @@
-// Message length by status, running status, and the statuses a short message cannot carry.
+// Message length by status, running status, and the statuses a short message cannot carry;
+// what a message means: note on or off, its 7-bit data, the messages that release a channel.
 
 #include "shortmessage.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -79,5 +82,47 @@ INSTANTIATE_TEST_SUITE_P(
                     {{{0x90, 0x3C, 0x40}, 3}, {}, {{0x90, 0x40, 0x40}, 3}}},
         ComposeCase{"SongPositionHasTwoDataBytes", {0x00127FF2}, {{{0xF2, 0x7F, 0x12}, 3}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct MeaningCase {
+    ShortMessage message;
+    bool noteOn, noteOff;
+    std::uint8_t data1, data2;
+};
+
+class Meaning : public ::testing::TestWithParam<MeaningCase> {};
+
+TEST_P(Meaning, NoteOnOffAndSevenBitData)
+{
+    const MeaningCase& c = GetParam();
+    EXPECT_EQ(c.message.isNoteOn(), c.noteOn);
+    EXPECT_EQ(c.message.isNoteOff(), c.noteOff);
+    EXPECT_EQ(c.message.data(1), c.data1);
+    EXPECT_EQ(c.message.data(2), c.data2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, Meaning,
+                         ::testing::Values(MeaningCase{{{0x91, 0x31, 0x40}, 3}, true, false, 0x31, 0x40},
+                                           MeaningCase{{{0x91, 0x31, 0x00}, 3}, false, true, 0x31, 0x00},
+                                           MeaningCase{{{0x8F, 0x31, 0x40}, 3}, false, true, 0x31, 0x40},
+                                           MeaningCase{{{0x90, 0x80, 0x80}, 3}, true, false, 0x7F, 0x7F},
+                                           MeaningCase{{{0x80, 0xFF, 0x00}, 3}, false, true, 0x7F, 0x00},
+                                           MeaningCase{{{0xB0, 0x40, 0x00}, 3}, false, false, 0x40, 0x00},
+                                           MeaningCase{{{0xA0, 0x31, 0x00}, 3}, false, false, 0x31, 0x00}));
+
+TEST(ChannelReleases, SustainOffAndAllNotesOffOnEverySixteenChannels)
+{
+    std::set<std::array<std::uint8_t, 3>> expected;
+    for (std::uint8_t channel = 0; channel < 16; ++channel) {
+        expected.insert({static_cast<std::uint8_t>(0xB0 | channel), 64, 0});
+        expected.insert({static_cast<std::uint8_t>(0xB0 | channel), 123, 0});
+    }
+    std::set<std::array<std::uint8_t, 3>> released;
+    for (const ShortMessage& message : winmm::channelReleases) {
+        EXPECT_EQ(message.length, 3);
+        released.insert(message.bytes);
+    }
+    EXPECT_EQ(released, expected);
+    EXPECT_EQ(winmm::channelReleases.size(), expected.size()) << "each once";
+}
 
 }  // namespace

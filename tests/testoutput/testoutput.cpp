@@ -1,6 +1,7 @@
 #include "testoutput.h"
 
 #include "service.h"
+#include "synthesizer.h"
 
 #include <deque>
 #include <map>
@@ -8,8 +9,6 @@
 
 namespace winmm::test {
 namespace {
-
-static_assert(static_cast<int>(Call::Close) == static_cast<int>(CallKind::Close));
 
 // Takes every message and every request: a device that never fails.
 class AcceptingOutput final : public MidiOutput {
@@ -19,13 +18,19 @@ public:
     MMRESULT reset() override { return MMSYSERR_NOERROR; }
 };
 
+class AcceptingSynthesizer final : public Synthesizer {
+public:
+    std::shared_ptr<MidiOutput> open() override { return std::make_shared<AcceptingOutput>(); }
+    std::uint64_t audioUnderruns() override { return 0; }
+};
+
 // TestOutput has no state of its own: at most one lives at a time, and this is it.
 class Recorder final : public CallInterceptor {
 public:
-    std::optional<MMRESULT> scriptedResult(CallKind kind) override
+    std::optional<MMRESULT> scriptedResult(Call call) override
     {
         std::lock_guard lock(mutex);
-        auto& queue = scripts[static_cast<Call>(kind)];
+        auto& queue = scripts[call];
         if (queue.empty())
             return std::nullopt;
         const MMRESULT result = queue.front();
@@ -33,12 +38,9 @@ public:
         return result;
     }
 
-    std::unique_ptr<MidiOutput> openOutput() override { return std::make_unique<AcceptingOutput>(); }
-
     void completed(const CallInfo& call, MMRESULT result) override
     {
-        const Record record{static_cast<Call>(call.kind), call.handle, call.value, call.callback,
-                            call.instance, call.flags, result};
+        const Record record{call, result};
         std::function<void(const Record&)> hookToRun;
         {
             std::lock_guard lock(mutex);
@@ -62,12 +64,12 @@ Recorder* recorder = nullptr;
 TestOutput::TestOutput()
 {
     recorder = new Recorder;
-    setInterceptor(recorder);
+    useEnvironment({[] { return std::make_unique<AcceptingSynthesizer>(); }, [] { return nullptr; }, recorder});
 }
 
 TestOutput::~TestOutput()
 {
-    setInterceptor(nullptr);
+    useEnvironment(Environment::system());
     delete recorder;
     recorder = nullptr;
 }

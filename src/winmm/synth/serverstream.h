@@ -1,0 +1,78 @@
+#pragma once
+// What every stream of a sound server or device holds: the engine it renders, its name, the
+// rate and buffer it plays with, whether it still plays and how often its server ran out of
+// audio; and the timing and thread priority the streams share.
+
+#include "audiosink.h"
+#include "opening.h"
+#include "synthengine.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace winmm {
+
+// One period of audio: what a stream asks the engine for at a time (2.9 ms at 44.1 kHz).
+inline constexpr int streamPeriodFrames = 128;
+// Stereo, 32-bit float samples.
+inline constexpr int streamChannels = 2;
+inline constexpr int streamFrameBytes = streamChannels * static_cast<int>(sizeof(float));
+
+class ServerStream : public AudioSink {
+public:
+    ServerStream(const ServerStream&) = delete;
+    ServerStream& operator=(const ServerStream&) = delete;
+
+    int sampleRate() const final { return sampleRate_; }
+    bool playing() const final { return playing_; }
+    std::uint64_t underruns() const final { return underruns_; }
+    // The output's name in the table of audio outputs.
+    std::string_view name() const { return name_; }
+    // Frames of audio between the engine and the server's or device's output.
+    int bufferFrames() const { return bufferFrames_; }
+
+protected:
+    ServerStream(SynthEngine& engine, std::string_view name, int sampleRate, int bufferFrames);
+
+    SynthEngine& engine() { return engine_; }
+    // Renders the engine's audio as interleaved stereo (left, right, left, ...), any number of
+    // frames at a time.
+    void renderInterleaved(float* out, int frames);
+
+    void setSampleRate(int rate) { sampleRate_ = rate; }
+    void setBufferFrames(int frames) { bufferFrames_ = frames; }
+    void setPlaying(bool playing) { playing_ = playing; }
+    void countUnderrun() { underruns_.fetch_add(1, std::memory_order_relaxed); }
+
+private:
+    static constexpr int chunkFrames = 1024;
+
+    SynthEngine& engine_;
+    std::string_view name_;
+    std::atomic<int> sampleRate_;
+    std::atomic<int> bufferFrames_;
+    std::atomic<bool> playing_ = false;
+    std::atomic<std::uint64_t> underruns_ = 0;
+    std::vector<float> left_ = std::vector<float>(chunkFrames);
+    std::vector<float> right_ = std::vector<float>(chunkFrames);
+};
+
+// Makes a stream of this kind for the engine and opens it: Stream::open answers why the stream
+// does not play, or nothing when it does.
+template <typename Stream>
+Opening<ServerStream> openStream(SynthEngine& engine)
+{
+    auto stream = std::make_unique<Stream>(engine);
+    if (std::string reason = stream->open(); !reason.empty())
+        return declined<ServerStream>(std::move(reason));
+    return {std::move(stream), {}};
+}
+
+// Gives the calling thread real-time scheduling where the system allows it, so that a busy
+// machine does not starve the audio; elsewhere the thread keeps its priority.
+void raiseToRealtimePriority();
+
+}  // namespace winmm

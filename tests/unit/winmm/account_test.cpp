@@ -1,0 +1,164 @@
+// The service's account on request (this test runs with MIDITEST_DEBUG=1): which audio outputs
+// it tried, in their order or only the one chosen, why each declined and which one plays; and,
+// where nothing opens, why the open answers MIDIERR_NODEVICE.
+
+#include "audiostreams.h"
+#include "builtinsynthesizer.h"
+#include "service.h"
+#include "soundfonts.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using winmm::AudioStreamKind;
+using winmm::Opening;
+using winmm::ServerStream;
+using winmm::SynthEngine;
+
+class FakeStream final : public ServerStream {
+public:
+    FakeStream(SynthEngine& engine, std::string_view name) : ServerStream(engine, name, 48000, 256) {}
+};
+
+struct Fake {
+    const char* name;
+    const char* declines;  // null: it plays
+};
+constexpr Fake fakes[] = {{"first", "nothing listens"}, {"second", nullptr}, {"third", nullptr}};
+std::vector<std::string> tried;
+
+template <int index>
+Opening<ServerStream> openFake(SynthEngine& engine)
+{
+    const Fake& fake = fakes[index];
+    tried.push_back(fake.name);
+    if (fake.declines != nullptr)
+        return winmm::declined<ServerStream>(fake.declines);
+    return {std::make_unique<FakeStream>(engine, fake.name), {}};
+}
+
+const AudioStreamKind kinds[] = {{"first", openFake<0>}, {"second", openFake<1>}, {"third", openFake<2>}};
+const std::array<const AudioStreamKind*, 3> table{&kinds[0], &kinds[1], &kinds[2]};
+
+struct ChoiceCase {
+    const char* choice;
+    std::vector<std::string> tried;
+    const char* plays;  // null: none
+    std::string account;
+};
+
+class Choice : public ::testing::TestWithParam<ChoiceCase> {
+protected:
+    static void SetUpTestSuite() { engine = SynthEngine::load(winmm::systemSoundfonts()).release(); }
+    static inline SynthEngine* engine = nullptr;
+};
+
+TEST_P(Choice, TriesTheChosenOutputsInOrderAndSaysWhatHappened)
+{
+    ASSERT_NE(engine, nullptr) << "no soundfont on this system";
+    const ChoiceCase& c = GetParam();
+    tried.clear();
+    ::testing::internal::CaptureStderr();
+    const auto sink = winmm::openFirstStream(*engine, table, c.choice);
+    const std::string account = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(tried, c.tried);
+    if (c.plays == nullptr)
+        EXPECT_EQ(sink, nullptr);
+    else
+        EXPECT_EQ(dynamic_cast<const ServerStream&>(*sink).name(), c.plays);
+    EXPECT_EQ(account, c.account);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Choice,
+    ::testing::Values(
+        ChoiceCase{"", {"first", "second"}, "second",
+                   "miditest: audio: first declined: nothing listens\n"
+                   "miditest: audio: second plays at 48000 Hz with 256 frames of buffer (5.3 ms)\n"},
+        ChoiceCase{"third", {"third"}, "third", "miditest: audio: third plays at 48000 Hz with 256 frames of buffer (5.3 ms)\n"},
+        ChoiceCase{"first", {"first"}, nullptr,
+                   "miditest: audio: first declined: nothing listens\n"
+                   "miditest: audio: no output plays (MIDITEST_AUDIO=first)\n"},
+        ChoiceCase{"fourth", {}, nullptr,
+                   "miditest: MIDITEST_AUDIO=fourth names no audio output; the outputs are first, second, third\n"}));
+
+// The lines of the account that begin so, in their order.
+std::vector<std::string> linesStarting(const std::string& account, const std::string& start)
+{
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    for (std::size_t end; (end = account.find('\n', from)) != std::string::npos; from = end + 1) {
+        if (account.compare(from, start.size(), start) == 0)
+            lines.push_back(account.substr(from + start.size(), end - from - start.size()));
+    }
+    return lines;
+}
+
+// No sequencer, a runtime folder without PipeWire, no PulseAudio, no JACK and no sound card:
+// the account gives a reason for each.
+class NothingThere : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::filesystem::exists("/dev/snd"))
+            GTEST_SKIP() << "this machine has sound devices";
+        runtime_ = std::filesystem::temp_directory_path() / ("miditest-account-" + std::to_string(getpid()));
+        std::filesystem::create_directories(runtime_);
+        setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+        setenv("PULSE_SERVER", "unix:/nonexistent/miditest-no-server", 1);
+        setenv("JACK_DEFAULT_SERVER", ("miditest-account-" + std::to_string(getpid())).c_str(), 1);
+        winmm::useEnvironment(winmm::Environment::system());
+    }
+    void TearDown() override
+    {
+        unsetenv("MIDITEST_AUDIO");
+        std::filesystem::remove_all(runtime_);
+    }
+
+    std::string openAccount()
+    {
+        HMIDIOUT h{};
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(midiOutOpen(&h, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MIDIERR_NODEVICE);
+        return ::testing::internal::GetCapturedStderr();
+    }
+
+private:
+    std::filesystem::path runtime_;
+};
+
+std::vector<std::string> names(const std::vector<std::string>& declines)
+{
+    std::vector<std::string> result;
+    for (const std::string& line : declines)
+        result.push_back(line.substr(0, line.find(' ')));
+    return result;
+}
+
+TEST_F(NothingThere, TheAccountSaysWhyEveryOutputDeclined)
+{
+    const std::string account = openAccount();
+    const auto declines = linesStarting(account, "miditest: audio: ");
+    ASSERT_EQ(names(declines), (std::vector<std::string>{"pipewire", "pulseaudio", "alsa", "jack", "no"})) << account;
+    EXPECT_NE(declines[0].find("no PipeWire socket"), std::string::npos) << account;
+    EXPECT_NE(declines[1].find("Connection refused"), std::string::npos) << account;
+    EXPECT_NE(declines[3].find("no JACK server runs"), std::string::npos) << account;
+    EXPECT_EQ(linesStarting(account, "miditest: sequencer: none: ").size(), 1u) << account;
+    EXPECT_EQ(linesStarting(account, "miditest: no output: ").size(), 1u) << account;
+}
+
+TEST_F(NothingThere, AChosenOutputIsTheOnlyOneTried)
+{
+    setenv("MIDITEST_AUDIO", "jack", 1);
+    const std::string account = openAccount();
+    EXPECT_EQ(names(linesStarting(account, "miditest: audio: ")), (std::vector<std::string>{"jack", "no"})) << account;
+}
+
+}  // namespace
