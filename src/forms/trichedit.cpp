@@ -51,7 +51,10 @@ QString asDocumentText(QString text)
 
 TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent)
 {
+    // Read only, with a caret that the keys move and that selects with Shift, as in a
+    // document viewer.
     setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     setAcceptRichText(false);
     setTabChangesFocus(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
