@@ -105,15 +105,8 @@ void TForm::Show()
         if (position_ == poScreenCenter)
             centreOnScreen();
     }
-    // A window opened while another window of the program is active comes up without taking
-    // the focus from it: window managers refuse to hand the focus back afterwards (their
-    // focus-stealing prevention), so the program could not bring its other window to the front.
-    const QWidget* active = QApplication::activeWindow();
-    const bool keepFocusWhereItIs = active && active != this;
-    setAttribute(Qt::WA_ShowWithoutActivating, keepFocusWhereItIs);
     show();
-    if (!keepFocusWhereItIs)
-        activateWindow();
+    BringToFront();
 }
 
 void TForm::BringToFront()

@@ -1,7 +1,8 @@
 #pragma once
 // A window built from a stored layout. It raises its create, show and close events, centres
-// itself at its first show when asked, and turns focus moves between its controls into exit
-// and enter events. Accelerators typed without Alt while a button has the focus come here.
+// itself at its first show when asked, comes up in front and active whenever shown, and turns
+// focus moves between its controls into exit and enter events. Accelerators typed without Alt
+// while a button has the focus come here.
 
 #include "tevents.h"
 
@@ -44,9 +45,11 @@ public:
     // and raises the create event; the application object does this once the form is built.
     void DoCreate();
     // The first time: raises the show event while still invisible, then centres the window
-    // if asked. Then shows and activates it.
+    // if asked. Then shows it in front, active.
     void Show();
     void Close() { close(); }
+    // Raises the window to the top and activates it; a minimised window is restored first.
+    // Activation puts the focus back where it was, or on the first control in tab order.
     void BringToFront();
 
     // The control of this window that has, or last had, the focus.
