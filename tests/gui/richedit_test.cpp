@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeySequence>
+#include <QScrollBar>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTextBlock>
@@ -266,7 +267,8 @@ void RichEditTest::keysMoveACaretThatSelectsAndCopies_data()
 }
 
 // A document view: a caret that the keys move, Shift selecting and Ctrl+C copying, and the
-// view scrolled to show the caret; the document stays as it was.
+// view scrolled to show the caret, at the start from the document's top edge; the document
+// stays as it was.
 void RichEditTest::keysMoveACaretThatSelectsAndCopies()
 {
     QFETCH(QKeySequence, keys);
@@ -291,6 +293,8 @@ void RichEditTest::keysMoveACaretThatSelectsAndCopies()
     end.movePosition(QTextCursor::End);
     QCOMPARE(shown.contains(view.cursorRect(QTextCursor(view.document()))), !showsTheEnd);
     QCOMPARE(shown.contains(view.cursorRect(end)), showsTheEnd);
+    if (!showsTheEnd)
+        QCOMPARE(view.verticalScrollBar()->value(), 0);
     QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
     QCOMPARE(view.toPlainText(), lines.join('\n'));
 }
