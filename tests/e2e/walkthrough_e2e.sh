@@ -177,8 +177,16 @@ top=$(for w in $stacking; do echo "$w"; done | tail -1)
 check "help opens in front of the main window" [ "$((top))" -eq "$help" ]
 check "the help window is active" help_is_active
 xdotool windowactivate --sync "$window"
-sleep 0.7
+# The main window in front again once its Help button looks the same in two screenshots in a
+# row, up to five seconds.
 shot 09-help-open; crop_help 09-help-open
+for _ in $(seq 25); do
+    sleep 0.2
+    mv "$out/09-help-open-help-button.png" "$out/09-before-help-button.png"
+    shot 09-help-open; crop_help 09-help-open
+    differs 09-before 09-help-open || break
+done
+rm -f "$out/09-before-help-button.png"
 check "Help button greyed while open" differs 08-before-help 09-help-open
 xdotool windowactivate --sync "$help" key --clearmodifiers alt+F4
 for _ in $(seq 50); do xdotool search --onlyvisible --name '^Quorvane MIDI test help$' >/dev/null 2>&1 || break; sleep 0.1; done
