@@ -230,7 +230,6 @@ void Tfbrelox::helpbClick(TObject*)
 {
     Application->CreateForm(helpf);
     helpf->Show();
-    BringToFront();
     SetCaption("Quorvane MIDI Test");
 }
 

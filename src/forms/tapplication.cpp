@@ -1,6 +1,7 @@
 #include "tapplication.h"
 
 #include "taccessible.h"
+#include "taltkeys.h"
 #include "tform.h"
 #include "thints.h"
 
@@ -73,6 +74,7 @@ TApplication::TApplication(int& argc, char** argv)
     setQuitOnLastWindowClosed(false);
     setStyle(hintStyle_);
     installEventFilter(hintStyle_);
+    installEventFilter(new TAltKeys(this));
     substituteLayoutFonts();
     setWindowIcon(iconOf(iconImages_));
     InstallAccessibleInterfaces();

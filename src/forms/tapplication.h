@@ -1,6 +1,7 @@
 #pragma once
 // The application object: its title, the forms it owns (the first one created is the main
-// window), the message loop, application-wide hints and the standard error report.
+// window), the message loop, application-wide hints, Alt combinations that type nothing, and
+// the standard error report.
 
 #include "tform.h"
 

@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 #include <vector>
@@ -26,6 +27,13 @@ QChar acceleratorOf(const QString& caption)
         ++i;
     }
     return {};
+}
+
+// The frame that the window manager has put around a window; none before it is framed.
+QMargins frameOf(const QWidget* widget)
+{
+    const QWindow* window = widget->windowHandle();
+    return window ? window->frameMargins() : QMargins();
 }
 
 bool sameAccelerator(QChar a, QChar b)
@@ -104,16 +112,12 @@ void TForm::Show()
         Application->RaiseEvent([this] { emit OnShow(this); });
         if (position_ == poScreenCenter)
             centreOnScreen();
+        keepWithinScreen();
     }
-    // A window opened while another window of the program is active comes up without taking
-    // the focus from it: window managers refuse to hand the focus back afterwards (their
-    // focus-stealing prevention), so the program could not bring its other window to the front.
-    const QWidget* active = QApplication::activeWindow();
-    const bool keepFocusWhereItIs = active && active != this;
-    setAttribute(Qt::WA_ShowWithoutActivating, keepFocusWhereItIs);
     show();
-    if (!keepFocusWhereItIs)
-        activateWindow();
+    if (!framed_)
+        windowHandle()->installEventFilter(this);
+    BringToFront();
 }
 
 void TForm::BringToFront()
@@ -124,15 +128,64 @@ void TForm::BringToFront()
     activateWindow();
 }
 
+const QScreen* TForm::screenOfForm() const
+{
+    return screen() ? screen() : QGuiApplication::primaryScreen();
+}
+
+QMargins TForm::expectedFrame() const
+{
+    if (const QMargins own = frameOf(this); !own.isNull())
+        return own;
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget != this && qobject_cast<const TForm*>(widget) && widget->isVisible())
+            if (const QMargins other = frameOf(widget); !other.isNull())
+                return other;
+    }
+    return {};
+}
+
+// The frame is centred; setGeometry() places the client area inside it.
 void TForm::centreOnScreen()
 {
-    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QScreen* screen = screenOfForm();
     if (!screen)
         return;
     const QRect area = screen->geometry();
-    const QSize outer = frameGeometry().size();
-    move(area.x() + std::max(0, (area.width() - outer.width()) / 2),
-         area.y() + std::max(0, (area.height() - outer.height()) / 2));
+    const QMargins frame = expectedFrame();
+    const QSize outer = size().grownBy(frame);
+    const QPoint corner(area.x() + std::max(0, (area.width() - outer.width()) / 2),
+                        area.y() + std::max(0, (area.height() - outer.height()) / 2));
+    setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), size()));
+}
+
+void TForm::keepWithinScreen()
+{
+    const QScreen* screen = screenOfForm();
+    if (!screen)
+        return;
+    framed_ = !frameOf(this).isNull();
+    // Where the client area may lie for the frame to be inside the available area.
+    const QRect room = screen->availableGeometry().marginsRemoved(expectedFrame());
+    QRect client = geometry();
+    if (borderStyle_ == bsSizeable)
+        client.setSize(client.size().boundedTo(room.size()).expandedTo(minimumSize()));
+    // A window that cannot be made smaller keeps its top left corner, with the title bar,
+    // inside the area.
+    client.moveLeft(std::max(room.left(), std::min(client.left(), room.right() + 1 - client.width())));
+    client.moveTop(std::max(room.top(), std::min(client.top(), room.bottom() + 1 - client.height())));
+    if (client != geometry())
+        setGeometry(client);
+}
+
+bool TForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // The window manager frames a window when it first puts it on screen. Placed before with
+    // the frame of the program's other windows, or with none, it is placed again with its own.
+    if (event->type() == QEvent::Expose && watched == windowHandle() && !framed_
+        && !frameOf(this).isNull())
+        keepWithinScreen();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TForm::closeEvent(QCloseEvent* event)

@@ -1,10 +1,12 @@
 #pragma once
 // A window built from a stored layout. It raises its create, show and close events, centres
-// itself at its first show when asked, and turns focus moves between its controls into exit
+// itself at its first show when asked and keeps within the screen's available area, comes up
+// in front and active whenever shown, and turns focus moves between its controls into exit
 // and enter events. Accelerators typed without Alt while a button has the focus come here.
 
 #include "tevents.h"
 
+#include <QMargins>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -43,10 +45,12 @@ public:
     // Fixes the size of a single-border form, names its controls for assistive technology
     // and raises the create event; the application object does this once the form is built.
     void DoCreate();
-    // The first time: raises the show event while still invisible, then centres the window
-    // if asked. Then shows and activates it.
+    // The first time: raises the show event while still invisible, then centres the window if
+    // asked and keeps it within the screen's available area. Then shows it in front, active.
     void Show();
     void Close() { close(); }
+    // Raises the window to the top and activates it; a minimised window is restored first.
+    // Activation puts the focus back where it was, or on the first control in tab order.
     void BringToFront();
 
     // The control of this window that has, or last had, the focus.
@@ -63,16 +67,26 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applyWindowFlags();
+    const QScreen* screenOfForm() const;
+    // The window's frame once it has one; before, the frame of the program's other windows.
+    QMargins expectedFrame() const;
     void centreOnScreen();
+    // A window larger than the screen's available area is made smaller, unless its size is
+    // fixed, and the frame is moved inside the area so that the title bar and its buttons can
+    // be reached.
+    void keepWithinScreen();
     void focusMoved(QWidget* now);
 
     TBorderStyle borderStyle_ = bsSizeable;
     TBorderIcons borderIcons_ = TBorderIcons(biSystemMenu | biMinimize | biMaximize);
     TPosition position_ = poDesigned;
     bool shown_ = false;
+    // Whether the window was last kept within the screen with the frame it has.
+    bool framed_ = false;
     QPointer<QWidget> activeControl_;
     QMetaObject::Connection focusTracking_;
 };

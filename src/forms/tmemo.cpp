@@ -23,6 +23,9 @@ void TMemo::TLines::Add(const QString& text)
     if (!cursor.block().text().isEmpty())
         cursor.insertBlock();
     cursor.insertText(text);
+    // The caret follows to the new line, which scrolls it into view.
+    memo_.setTextCursor(cursor);
+    memo_.ensureCursorVisible();
 }
 
 int TMemo::TLines::Count() const

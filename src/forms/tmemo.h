@@ -13,7 +13,7 @@ public:
     // The memo's lines.
     class TLines {
     public:
-        // Adds text as a new last line.
+        // Adds text as a new last line and shows it, with the caret at its end.
         void Add(const QString& text);
         int Count() const;
         QString operator[](int index) const;

@@ -51,7 +51,10 @@ QString asDocumentText(QString text)
 
 TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent)
 {
+    // Read only, with a caret that the keys move and that selects with Shift, as in a
+    // document viewer.
     setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     setAcceptRichText(false);
     setTabChangesFocus(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -62,6 +65,12 @@ TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent)
     SetWordWrap(false);
     // Whatever changes the document replaces stored lines that it does not hold yet.
     connect(this, &QTextEdit::textChanged, this, [this] { storedLines_.reset(); });
+    // The caret taken to the start of the document shows it from its top edge, with the margin
+    // above the first line.
+    connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
+        if (textCursor().atStart())
+            verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+    });
 }
 
 void TRichEdit::TLines::LoadFromStream(TMemoryStream& stream)

@@ -1,6 +1,6 @@
 #pragma once
-// A read-only rich text view. Its lines can be loaded from a stream as RTF or as plain
-// text; the stored design may name a resource whose text becomes the view's first lines.
+// A read-only rich text view with a caret. Its lines can be loaded from a stream as RTF or as
+// plain text; the stored design may name a resource whose text becomes the view's first lines.
 
 #include <QString>
 #include <QTextEdit>

@@ -49,9 +49,10 @@ close_and_wait() {
 # Waits up to about ten seconds for a command to succeed.
 wait_for() { local _; for _ in $(seq 200); do "$@" >/dev/null 2>&1 && return 0; sleep 0.05; done; return 1; }
 
-# An X server with one 1024 x 768 screen; extra arguments go to Xvfb (-dpi 192, say).
+# An X server with one 1024 x 768 screen, or as screen_size says (640x480x24, say); extra
+# arguments go to Xvfb (-dpi 192, say).
 start_x() {
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp "$@" 3>"$work/display" 2>/dev/null &
+    Xvfb -displayfd 3 -screen 0 "${screen_size:-1024x768x24}" -nolisten tcp "$@" 3>"$work/display" 2>/dev/null &
     server_pids+=($!)
     wait_for test -s "$work/display" || fail "Xvfb did not start"
     export DISPLAY=":$(cat "$work/display")"

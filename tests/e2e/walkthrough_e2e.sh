@@ -158,27 +158,42 @@ log "converter: 7F -> '$decimal', 255 -> '$hex'"
 check "hex 7F reads 127" [ "$decimal" = "127" ]
 check "decimal 255 reads 0FF" [ "$hex" = "0FF" ]
 
-# Help: the help window opens behind the main window, which keeps the focus, and the Help
-# button is greyed until the help window is closed.
+# Help: the help window opens in front of the main window and active, and the Help button,
+# seen when the main window is brought back, is greyed until the help window is closed.
 crop_help() {
     read -r X Y < <(window_origin)
     convert "$out/$1.png" -crop "46x25+$((X + 285))+$((Y + 225))" +repage "$out/$1-help-button.png"
 }
-# How many pixels of the Help button differ between two steps' screenshots.
-help_button_change() { "$differing_pixels" "$out/$1-help-button.png" "$out/$2-help-button.png"; }
+# Whether the Help button differs between two steps' screenshots.
+differs() {
+    local changed
+    changed=$("$differing_pixels" "$out/$1-help-button.png" "$out/$2-help-button.png") &&
+        awk -v n="$changed" 'BEGIN {exit !(n > 0)}'
+}
+active_window() { xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //'; }
 shot 08-before-help; crop_help 08-before-help
 click_at 308 237
 help=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quorvane MIDI test help$' | head -1)
 [ -n "$help" ] || fail "the help window did not appear"
-sleep 0.7
-shot 09-help-open; crop_help 09-help-open
+help_is_active() { [ "$(($(active_window)))" -eq "$help" ]; }
+for _ in $(seq 100); do help_is_active && break; sleep 0.1; done
 stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/, / /g')
 log "stacking (bottom to top): $stacking; main $(printf '0x%x' "$window"), help $(printf '0x%x' "$help")"
 top=$(for w in $stacking; do echo "$w"; done | tail -1)
-check "help opens behind the main window" [ "$((top))" -eq "$window" ]
-check "main window keeps the focus" [ "$(xdotool getactivewindow)" -eq "$window" ]
-greyed=$(help_button_change 08-before-help 09-help-open)
-check "Help button greyed while open ($greyed pixels changed)" awk -v n="$greyed" 'BEGIN {exit !(n > 0)}'
+check "help opens in front of the main window" [ "$((top))" -eq "$help" ]
+check "the help window is active" help_is_active
+xdotool windowactivate --sync "$window"
+# The main window in front again once its Help button looks the same in two screenshots in a
+# row, up to five seconds.
+shot 09-help-open; crop_help 09-help-open
+for _ in $(seq 25); do
+    sleep 0.2
+    mv "$out/09-help-open-help-button.png" "$out/09-before-help-button.png"
+    shot 09-help-open; crop_help 09-help-open
+    differs 09-before 09-help-open || break
+done
+rm -f "$out/09-before-help-button.png"
+check "Help button greyed while open" differs 08-before-help 09-help-open
 xdotool windowactivate --sync "$help" key --clearmodifiers alt+F4
 for _ in $(seq 50); do xdotool search --onlyvisible --name '^Quorvane MIDI test help$' >/dev/null 2>&1 || break; sleep 0.1; done
 xdotool windowactivate --sync "$window"

@@ -1,5 +1,5 @@
-// The help window: opened by the Help button behind the main window, one at a time, with the
-// reference document loaded from the view's stored lines.
+// The help window: opened by the Help button in front of the main window and active, one at a
+// time, with the reference document loaded from the view's stored lines.
 
 #include "mainwindow.h"
 
@@ -31,7 +31,7 @@ private slots:
         window_.reset();
     }
 
-    void helpOpensBehindTheActiveMainWindow();
+    void helpOpensInFrontActiveWithTheFocusInItsView();
     void secondClickAndAcceleratorDoNothingWhileOpen();
     void closingEnablesHelpAndReopeningBuildsAFreshWindow();
     void documentIsLoadedWithoutSourceOrControlWords();
@@ -82,14 +82,15 @@ private:
     QPointer<Thelpf> help_;
 };
 
-void HelpWindowTest::helpOpensBehindTheActiveMainWindow()
+void HelpWindowTest::helpOpensInFrontActiveWithTheFocusInItsView()
 {
     clickHelp();
     help_ = ::helpf;
     QVERIFY(help_);
     QVERIFY(help_->isVisible());
     QVERIFY(!form().helpb->isEnabled());
-    QTRY_COMPARE(QApplication::activeWindow(), &form());
+    QTRY_COMPARE(QApplication::activeWindow(), help_.data());
+    QCOMPARE(QApplication::focusWidget(), help_->red);
     QCOMPARE(form().Caption(), "Quorvane MIDI Test");
     QCOMPARE(help_->Caption(), "Quorvane MIDI test help");
 

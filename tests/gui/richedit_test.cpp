@@ -4,6 +4,9 @@
 #include "trichedit.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeySequence>
+#include <QScrollBar>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTextBlock>
@@ -29,6 +32,8 @@ private slots:
     void loadBeforeShowReplacesTheStoredLines();
     void hiddenViewLaysOutNothingUntilShownAtItsSize_data();
     void hiddenViewLaysOutNothingUntilShownAtItsSize();
+    void keysMoveACaretThatSelectsAndCopies_data();
+    void keysMoveACaretThatSelectsAndCopies();
 
 private:
     static TMemoryStream streamOf(const std::string& bytes, std::size_t position)
@@ -243,6 +248,55 @@ void RichEditTest::hiddenViewLaysOutNothingUntilShownAtItsSize()
     // Wrapped lines fit the view, the word longer than a line broken where it must be.
     for (int i = 0; wrapped && i < first.lineCount(); ++i)
         QVERIFY2(first.lineAt(i).naturalTextWidth() <= view.viewport()->width(), qPrintable(QString::number(i)));
+}
+
+void RichEditTest::keysMoveACaretThatSelectsAndCopies_data()
+{
+    const QString untouched = "clipboard before";
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<int>("caretLine");
+    QTest::addColumn<bool>("showsTheEnd");
+    QTest::addColumn<QString>("clipboard");
+    QTest::newRow("Ctrl+End") << QKeySequence("Ctrl+End") << 199 << true << untouched;
+    QTest::newRow("Ctrl+End, Ctrl+Home") << QKeySequence("Ctrl+End, Ctrl+Home") << 0 << false << untouched;
+    QTest::newRow("Down, Down") << QKeySequence("Down, Down") << 2 << false << untouched;
+    QTest::newRow("Shift+Down, Ctrl+C") << QKeySequence("Shift+Down, Ctrl+C") << 1 << false << "line 0\n";
+    QTest::newRow("Ctrl+End, Shift+Home, Ctrl+C")
+        << QKeySequence("Ctrl+End, Shift+Home, Ctrl+C") << 199 << true << "line 199";
+    QTest::newRow("typing") << QKeySequence("X, Del, Backspace, Return") << 0 << false << untouched;
+}
+
+// A document view: a caret that the keys move, Shift selecting and Ctrl+C copying, and the
+// view scrolled to show the caret, at the start from the document's top edge; the document
+// stays as it was.
+void RichEditTest::keysMoveACaretThatSelectsAndCopies()
+{
+    QFETCH(QKeySequence, keys);
+    QFETCH(int, caretLine);
+    QFETCH(bool, showsTheEnd);
+    QFETCH(QString, clipboard);
+    QStringList lines;
+    for (int i = 0; i < 200; ++i)
+        lines << "line " + QString::number(i);
+    TRichEdit view;
+    view.resize(200, 100);
+    view.setPlainText(lines.join('\n'));
+    view.show();
+    QGuiApplication::clipboard()->setText("clipboard before");
+    for (int i = 0; i < keys.count(); ++i)
+        QTest::keyClick(&view, keys[i].key(), keys[i].keyboardModifiers());
+
+    QCOMPARE(view.textCursor().blockNumber(), caretLine);
+    const QRect shown = view.viewport()->rect();
+    QVERIFY(shown.contains(view.cursorRect()));
+    QTextCursor end(view.document());
+    end.movePosition(QTextCursor::End);
+    QCOMPARE(shown.contains(view.cursorRect(QTextCursor(view.document()))), !showsTheEnd);
+    QCOMPARE(shown.contains(view.cursorRect(end)), showsTheEnd);
+    if (!showsTheEnd)
+        QCOMPARE(view.verticalScrollBar()->value(), 0);
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+    QCOMPARE(view.toPlainText(), lines.join('\n'));
 }
 
 QTEST_MAIN(RichEditTest)

@@ -54,7 +54,7 @@ private slots:
     {
         QTest::failOnWarning(QRegularExpression(".*"));
         window_ = std::make_unique<MainWindow>();
-        QVERIFY(window_->Start());
+        QVERIFY(start());
     }
     void cleanup() { window_.reset(); }
 
@@ -64,6 +64,12 @@ private slots:
 
 private:
     Tfbrelox& form() { return window_->form(); }
+    // The window comes up in front, which the offscreen platform cannot do.
+    bool start()
+    {
+        QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
+        return window_->Start();
+    }
 
     std::unique_ptr<MainWindow> window_;
 };
@@ -106,7 +112,7 @@ void WindowDialogsTest::exceptionFromShowIsReportedAndWindowComesUp()
     window_ = std::make_unique<MainWindow>();
     connect(&form(), &TForm::OnShow, this, [] { throw std::runtime_error("No show"); });
     ErrorReport report;
-    QVERIFY(window_->Start());
+    QVERIFY(start());
     QCOMPARE(report.text, "No show.");
     QCOMPARE(form().ded->Text(), "090");
     QCOMPARE(QApplication::focusWidget(), form().ded);

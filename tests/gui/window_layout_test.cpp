@@ -2,9 +2,11 @@
 
 #include "mainwindow.h"
 
+#include "helpu.h"
 #include "thints.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QFontInfo>
 
 using winmm::test::Call;
@@ -25,6 +27,8 @@ private slots:
     void accelerators();
     void groupBoxAcceleratorsEnterFields_data();
     void groupBoxAcceleratorsEnterFields();
+    void altWithoutAcceleratorTypesNothing_data();
+    void altWithoutAcceleratorTypesNothing();
     void plainLetterOnFocusedButton();
     void enterAndSpaceClickFocusedButton_data();
     void enterAndSpaceClickFocusedButton();
@@ -184,6 +188,55 @@ void WindowLayoutTest::groupBoxAcceleratorsEnterFields()
     QCOMPARE(QApplication::focusWidget()->objectName(), field);
     QCOMPARE(seen, events);
     QVERIFY(static_cast<TEdit*>(QApplication::focusWidget())->hasSelectedText());
+}
+
+void WindowLayoutTest::altWithoutAcceleratorTypesNothing_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("helpOpen");
+    QTest::addColumn<QString>("text");
+    const Qt::KeyboardModifiers alt = Qt::AltModifier;
+    QTest::newRow("Alt+X in byte 00") << "ded" << int(Qt::Key_X) << alt << false << "090";
+    QTest::newRow("Alt+Shift+X in byte 00") << "ded" << int(Qt::Key_X) << (alt | Qt::ShiftModifier) << false << "090";
+    QTest::newRow("Alt+H in byte 00, help open") << "ded" << int(Qt::Key_H) << alt << true << "090";
+    QTest::newRow("Alt+X in the hex converter") << "hne" << int(Qt::Key_X) << alt << false << "000";
+    QTest::newRow("Alt+X in the memo") << "mem" << int(Qt::Key_X) << alt << false << "";
+    QTest::newRow("X alone in byte 00 types") << "ded" << int(Qt::Key_X) << Qt::KeyboardModifiers() << false << "x";
+    QTest::newRow("X alone in the memo types") << "mem" << int(Qt::Key_X) << Qt::KeyboardModifiers() << false << "x";
+}
+
+void WindowLayoutTest::altWithoutAcceleratorTypesNothing()
+{
+    QFETCH(QString, control);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, helpOpen);
+    QFETCH(QString, text);
+    if (helpOpen) {
+        QTest::mouseClick(form().helpb, Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowActive(::helpf));
+        form().BringToFront();
+        QVERIFY(QTest::qWaitForWindowActive(&form()));
+    }
+    const auto deleteHelp = qScopeGuard([] {
+        delete ::helpf;
+        ::helpf = nullptr;
+    });
+    QWidget* field = form().findChild<QWidget*>(control);
+    if (auto* edit = qobject_cast<TEdit*>(field); edit && edit != form().ded) {
+        edit->setFocus(Qt::TabFocusReason);
+    } else if (field == form().mem) {
+        QTest::mouseClick(form().mem->viewport(), Qt::LeftButton);
+    }
+    QCOMPARE(QApplication::focusWidget(), field);
+    window_->output().clearRecords();
+    window_->type(key, modifiers);
+    const auto* edit = qobject_cast<TEdit*>(field);
+    QCOMPARE(edit ? edit->Text() : form().mem->Text(), text);
+    QVERIFY(window_->calls().empty());
+    QCOMPARE(QApplication::focusWidget(), field);
 }
 
 void WindowLayoutTest::plainLetterOnFocusedButton()

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
 
 using winmm::test::Call;
 
@@ -17,6 +20,7 @@ private slots:
     void reportOfEveryCode_data();
     void reportOfEveryCode();
     void userTextInMemoStays();
+    void memoShowsItsNewestLine();
     void messageWords_data();
     void messageWords();
     void startWithOpenFailing();
@@ -82,6 +86,28 @@ void WindowReportingTest::userTextInMemoStays()
     form().sendb->Click();
     QCOMPARE(form().mem->Text(), "my note\n0 5 - The specified device handle is invalid.\n"
                                  "0 65 - Buffers are still in the queue.");
+}
+
+// Fourteen failures fill the memo past what it shows; it follows each new line.
+void WindowReportingTest::memoShowsItsNewestLine()
+{
+    QVERIFY(window_->Start());
+    TMemo& memo = *form().mem;
+    for (int i = 0; i < 14; ++i) {
+        window_->output().script(Call::ShortMsg, {MMRESULT(i < 13 ? 5 : 67)});
+        form().sendb->Click();
+    }
+    QCOMPARE(memo.Lines.Count(), 14);
+    QVERIFY(memo.verticalScrollBar()->maximum() > 0);
+    const QRect shown = memo.viewport()->rect();
+    QTextCursor newest(memo.document());
+    newest.movePosition(QTextCursor::End);
+    newest.movePosition(QTextCursor::StartOfBlock);
+    QCOMPARE(newest.block().text(), "0 67 - The hardware is busy with other data.");
+    QVERIFY(shown.contains(memo.cursorRect(newest)));
+    newest.movePosition(QTextCursor::EndOfBlock);
+    QVERIFY(shown.contains(memo.cursorRect(newest)));
+    QVERIFY(!shown.contains(memo.cursorRect(QTextCursor(memo.document()))));
 }
 
 void WindowReportingTest::messageWords_data()

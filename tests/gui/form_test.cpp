@@ -1,0 +1,125 @@
+// Forms as the desktop shows them: in front and active when shown, and within the screen.
+
+#include "tapplication.h"
+#include "tedit.h"
+#include "tform.h"
+
+#include <QRegularExpression>
+#include <QScreen>
+#include <QWindow>
+#include <QTest>
+
+#include <memory>
+
+class FormTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        // The offscreen platform cannot stack windows or pass size limits on and says so.
+        QTest::failOnWarning(QRegularExpression("^(?!This plugin does not support).*"));
+    }
+
+    void shownFormComesUpActiveWithTheFocusInItsFirstControl();
+    void formIsKeptWithinTheAvailableArea_data();
+    void formIsKeptWithinTheAvailableArea();
+
+private:
+    // The frame that the platform puts around a form.
+    static QMargins frameOfAForm()
+    {
+        TForm form;
+        form.show();
+        return form.windowHandle()->frameMargins();
+    }
+    // A form with two edits, "first" and "second" in tab order.
+    static std::unique_ptr<TForm> formWithEdits()
+    {
+        auto form = std::make_unique<TForm>();
+        (new TEdit(form.get()))->setObjectName("first");
+        auto* second = new TEdit(form.get());
+        second->setObjectName("second");
+        second->move(0, 30);
+        form->resize(200, 100);
+        form->DoCreate();
+        return form;
+    }
+};
+
+void FormTest::shownFormComesUpActiveWithTheFocusInItsFirstControl()
+{
+    const auto main = formWithEdits();
+    main->Show();
+    QVERIFY(QTest::qWaitForWindowActive(main.get()));
+    QCOMPARE(QApplication::focusWidget()->objectName(), "first");
+    QWidget* second = main->findChild<TEdit*>("second");
+    second->setFocus(Qt::TabFocusReason);
+
+    // Shown while another form is active, the new form takes over.
+    const auto other = formWithEdits();
+    other->Show();
+    QVERIFY(QTest::qWaitForWindowActive(other.get()));
+    QCOMPARE(QApplication::focusWidget()->objectName(), "first");
+    QCOMPARE(QApplication::focusWidget()->window(), other.get());
+
+    // Shown again, a form comes back with the focus where it was.
+    main->Show();
+    QVERIFY(QTest::qWaitForWindowActive(main.get()));
+    QCOMPARE(QApplication::focusWidget(), second);
+}
+
+void FormTest::formIsKeptWithinTheAvailableArea_data()
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QMargins frame = frameOfAForm();
+    const QSize small(200, 100);
+    const QSize smallFrame = small.grownBy(frame);
+    const QSize large = area.size() + QSize(300, 200);
+    QTest::addColumn<TForm::TBorderStyle>("style");
+    QTest::addColumn<TForm::TPosition>("position");
+    QTest::addColumn<QRect>("client");
+    QTest::addColumn<QRect>("shownFrame");
+    QTest::newRow("fits: as designed") << TForm::bsSizeable << TForm::poDesigned << QRect({30, 40}, small)
+                                       << QRect({30, 40}, small).marginsAdded(frame);
+    QTest::newRow("past the bottom right: moved in")
+        << TForm::bsSizeable << TForm::poDesigned << QRect(area.bottomRight() - QPoint(50, 50), small)
+        << QRect(area.bottomRight() - QPoint(smallFrame.width() - 1, smallFrame.height() - 1), smallFrame);
+    QTest::newRow("above and left: moved in")
+        << TForm::bsSizeable << TForm::poDesigned << QRect(area.topLeft() - QPoint(100, 100), small)
+        << QRect(area.topLeft(), smallFrame);
+    QTest::newRow("larger, centred: made to fit")
+        << TForm::bsSizeable << TForm::poScreenCenter << QRect({0, 0}, large) << area;
+    QTest::newRow("wider, centred: made narrower")
+        << TForm::bsSizeable << TForm::poScreenCenter << QRect(0, 0, large.width(), 100)
+        << QRect(area.left(), area.top() + (area.height() - smallFrame.height()) / 2, area.width(),
+                 smallFrame.height());
+    QTest::newRow("larger, fixed: corner in the area")
+        << TForm::bsSingle << TForm::poScreenCenter << QRect({0, 0}, large)
+        << QRect(area.topLeft(), large.grownBy(frame));
+}
+
+void FormTest::formIsKeptWithinTheAvailableArea()
+{
+    QFETCH(TForm::TBorderStyle, style);
+    QFETCH(TForm::TPosition, position);
+    QFETCH(QRect, client);
+    QFETCH(QRect, shownFrame);
+    TForm form;
+    form.SetBorderStyle(style);
+    form.SetPosition(position);
+    form.setGeometry(client);
+    form.DoCreate();
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.frameGeometry(), shownFrame);
+}
+
+int main(int argc, char** argv)
+{
+    TApplication application(argc, argv);
+    FormTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "form_test.moc"
