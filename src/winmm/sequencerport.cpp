@@ -7,8 +7,29 @@
 #include <alsa/asoundlib.h>
 
 #include <mutex>
+#include <string_view>
 
 namespace winmm {
+namespace {
+
+// The kernel's sequencer, as ALSA's own configuration defines it. Opened with this alone, not
+// with the whole configuration, which snd_seq_open reads first: its hooks for the sound
+// servers' ALSA plugins connect to the server just to choose PCM defaults, and reading it all
+// took more than the rest of opening the mapper together.
+constexpr std::string_view kernelSequencer = "seq.default { type hw }";
+
+int openKernelSequencer(snd_seq_t** sequencer)
+{
+    snd_config_t* configuration = nullptr;
+    if (const int error = snd_config_load_string(&configuration, kernelSequencer.data(), kernelSequencer.size());
+        error < 0)
+        return error;
+    const int result = snd_seq_open_lconf(sequencer, "default", SND_SEQ_OPEN_OUTPUT, 0, configuration);
+    snd_config_delete(configuration);
+    return result;
+}
+
+}  // namespace
 
 Opening<SequencerPort> SequencerPort::open()
 {
@@ -17,7 +38,7 @@ Opening<SequencerPort> SequencerPort::open()
         return declined<SequencerPort>(std::string(what) + ": " + snd_strerror(error));
     };
     snd_seq_t* sequencer = nullptr;
-    if (const int error = snd_seq_open(&sequencer, "default", SND_SEQ_OPEN_OUTPUT, 0); error < 0)
+    if (const int error = openKernelSequencer(&sequencer); error < 0)
         return failed("no ALSA sequencer", error);
     if (const int error = snd_seq_set_client_name(sequencer, clientName); error < 0) {
         snd_seq_close(sequencer);
