@@ -56,8 +56,9 @@ struct ChoiceCase {
 
 class Choice : public ::testing::TestWithParam<ChoiceCase> {
 protected:
-    static void SetUpTestSuite() { engine = SynthEngine::load(winmm::systemSoundfonts()).release(); }
-    static inline SynthEngine* engine = nullptr;
+    static void SetUpTestSuite() { engine = SynthEngine::load(winmm::systemSoundfonts()); }
+    static void TearDownTestSuite() { engine.reset(); }
+    static inline std::unique_ptr<SynthEngine> engine;
 };
 
 TEST_P(Choice, TriesTheChosenOutputsInOrderAndSaysWhatHappened)
