@@ -164,11 +164,11 @@ crop_help() {
     read -r X Y < <(window_origin)
     convert "$out/$1.png" -crop "46x25+$((X + 285))+$((Y + 225))" +repage "$out/$1-help-button.png"
 }
-# Whether the Help button differs between two steps' screenshots.
+# How many pixels of the Help button differ between two steps' screenshots, and whether any do.
+help_button_change() { "$differing_pixels" "$out/$1-help-button.png" "$out/$2-help-button.png"; }
 differs() {
     local changed
-    changed=$("$differing_pixels" "$out/$1-help-button.png" "$out/$2-help-button.png") &&
-        awk -v n="$changed" 'BEGIN {exit !(n > 0)}'
+    changed=$(help_button_change "$1" "$2") && awk -v n="$changed" 'BEGIN {exit !(n > 0)}'
 }
 active_window() { xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //'; }
 shot 08-before-help; crop_help 08-before-help
