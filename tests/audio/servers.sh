@@ -21,6 +21,10 @@ audio_begin() {
     export HOME="$audio_dir/home" XDG_RUNTIME_DIR="$audio_dir/run"
     export XDG_CONFIG_HOME="$audio_dir/config" XDG_STATE_HOME="$audio_dir/state"
     unset DBUS_SESSION_BUS_ADDRESS PIPEWIRE_REMOTE
+    # No PulseAudio client of the test reaches, or autospawns, a server outside these folders
+    # until the test starts its own: without this, the JACK server-loss test recorded a loud
+    # noise instead of the note after the server came back.
+    export PULSE_SERVER="unix:$audio_dir/no-pulse-server"
 }
 
 # Runs a server in the background and remembers its pid.
