@@ -128,6 +128,14 @@ owner_pid() {
         org.freedesktop.DBus.GetConnectionUnixProcessID "string:$2" | awk '{print $2}'
 }
 
+# Announces accessibility as on, as a desktop does while a screen reader runs. at-spi2-core
+# 2.62 switches it off again once a client that listened for events has left (a step of a
+# test), so a test that starts another program afterwards announces it again first.
+switch_accessibility_on() {
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
+        string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null \
+        || fail "accessibility could not be switched on"
+}
 # A D-Bus session with at-spi2-core's accessibility bus and registry, as a desktop runs them
 # for a screen reader: accessibility is announced as on, and Qt programs then talk to the bus
 # by themselves.
@@ -144,9 +152,7 @@ start_accessibility_bus() {
     server_pids+=($!)
     # Asked before the launcher owns its name, the session bus would start a second one.
     wait_for has_owner org.a11y.Bus || fail "the accessibility bus did not start (launcher: $(cat "$work/at-spi.log"))"
-    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
-        string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null \
-        || fail "accessibility could not be switched on"
+    switch_accessibility_on
     local bus
     bus=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress | tr -d ' ')
     server_pids+=("$(owner_pid "$bus" org.freedesktop.DBus)")

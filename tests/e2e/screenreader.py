@@ -77,16 +77,24 @@ def state_names(states):
 
 def window_named(caption, seconds=30):
     deadline = time.monotonic() + seconds
+    seen = []
     while time.monotonic() < deadline:
         desktop = pyatspi.Registry.getDesktop(0)
+        seen = []
         for app in (desktop.getChildAtIndex(i) for i in range(desktop.childCount)):
-            if app is None or app.name != APPLICATION:
+            if app is None:
+                continue
+            seen.append(f"application {app.name!r}")
+            if app.name != APPLICATION:
                 continue
             for window in (app.getChildAtIndex(i) for i in range(app.childCount)):
-                if window is not None and window.name == caption and SHOWING in states_of(window):
+                if window is None:
+                    continue
+                seen.append(f"window {window.name!r} ({state_names(states_of(window))})")
+                if window.name == caption and SHOWING in states_of(window):
                     return window
         time.sleep(0.2)
-    sys.exit(f"FAILED: no window {caption!r} of {APPLICATION!r} on the accessibility bus")
+    sys.exit(f"FAILED: no window {caption!r} of {APPLICATION!r} on the accessibility bus; seen: {', '.join(seen) or 'nothing'}")
 
 
 def main_window():

@@ -39,6 +39,7 @@ screenshot() {
 # output in NAME.log), runs CHECK once its window shows, presses On 01 and measures what the
 # null sink plays.
 run_program() {
+    switch_accessibility_on
     env "${@:3}" "$program" >"$out/$1.log" 2>&1 &
     local app_pid=$!
     server_pids+=("$app_pid")
