@@ -5,7 +5,8 @@
 #   release_suite.sh <release> <output folder>      (trixie, testing, ...)
 # The root runs in a mount namespace of its own with the root bind-mounted onto itself, so
 # that the tests that make roots or mounts of their own (the package test, the virtual
-# machine) work inside it. A base root of the release and the packages that setup downloads
+# machine) work inside it, and with a /dev/shm of its own: this machine's JACK servers leave
+# their registry and metadata database there, which another release's JACK cannot read. A base root of the release and the packages that setup downloads
 # are kept between runs in $MIDITEST_DISTRO_CACHE (default /var/cache/miditest-distro); the
 # base root is made again once it is a week old.
 # Needs root and the network; exits 77 (skipped) without root.
@@ -88,6 +89,7 @@ unshare --mount --propagation private -- sh -c '
     root=$1 archives=$2; shift 2
     mount --bind "$root" "$root" &&
     mount -t proc proc "$root/proc" && mount --rbind /dev "$root/dev" && mount -t sysfs sys "$root/sys" &&
+    mount -t tmpfs tmpfs "$root/dev/shm" &&
     mount -t tmpfs tmpfs "$root/tmp" && mount -t tmpfs tmpfs "$root/run" &&
     mount --bind "$archives" "$root/var/cache/apt/archives" &&
     exec chroot "$root" "$@"
