@@ -77,7 +77,8 @@ git clone -q --no-hardlinks "$checkout" "$root/src/miditest"
 log "$release root with $(git -C "$checkout" log -1 --format='%h %s')"
 grep -h '^PRETTY_NAME' "$root/etc/os-release" | tee -a "$out/steps.txt"
 
-# Inside: setup, the normal build and its ctest; the ctest log is copied out as it is written.
+# Inside: setup, the normal build and its ctest; their output is in suite.log, the ctest logs
+# are copied out afterwards.
 inside='set -eu
 cd /src/miditest
 echo "== setup"; scripts/setup tests
