@@ -49,9 +49,12 @@ constexpr std::chrono::milliseconds playingCheckInterval{20};
 std::unique_ptr<SynthEngine> SynthEngine::load(std::vector<std::filesystem::path> candidates)
 {
     routeLibraryLogs();
+    // The places looked at, joined only for the account: the open does not pay for them.
     std::string places;
-    for (const auto& path : candidates)
-        places += (places.empty() ? "" : ", ") + path.string();
+    if (debugging()) {
+        for (const auto& path : candidates)
+            places += (places.empty() ? "" : ", ") + path.string();
+    }
     // Paths that are not there are passed over in silence; a file there that is no soundfont
     // is FluidSynth's error to report.
     std::erase_if(candidates, [](const auto& path) {
