@@ -6,6 +6,7 @@
 #include "thints.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QIcon>
 #include <QImage>
@@ -26,6 +27,44 @@ void substituteLayoutFonts()
     QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "Arial", "Helvetica"});
 }
 
+// An XPM image read as the C source it is: its quoted strings, in order. QImage(fileName)
+// would first scan every image format plugin on the system and load three of them, 3.5 M
+// instructions of the program's start-up for an image Qt reads by itself. Null when the file
+// cannot be read or holds no XPM image.
+QImage xpmImage(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray source = file.readAll();
+    std::vector<QByteArray> strings;
+    for (qsizetype open = source.indexOf('"'); open >= 0; open = source.indexOf('"', open + 1)) {
+        const qsizetype close = source.indexOf('"', open + 1);
+        if (close < 0)
+            return {};
+        strings.push_back(source.mid(open + 1, close - open - 1));
+        open = close;
+    }
+    // Qt reads as many strings as the first one announces: "width height colours chars".
+    const QList<QByteArray> values = strings.empty() ? QList<QByteArray>() : strings.front().simplified().split(' ');
+    bool heightRead = false;
+    bool coloursRead = false;
+    const int height = values.size() >= 4 ? values[1].toInt(&heightRead) : 0;
+    const int colours = values.size() >= 4 ? values[2].toInt(&coloursRead) : 0;
+    if (!heightRead || !coloursRead || height < 0 || colours < 0
+        || strings.size() < 1 + static_cast<std::size_t>(colours) + static_cast<std::size_t>(height))
+        return {};
+    std::vector<const char*> lines;
+    for (const QByteArray& string : strings)
+        lines.push_back(string.constData());
+    return QImage(lines.data());
+}
+
+QImage readImage(const QString& path)
+{
+    return path.endsWith(".xpm", Qt::CaseInsensitive) ? xpmImage(path) : QImage(path);
+}
+
 // The images of the program's icon, when its resources hold one: every image under
 // ":/MAINICON", and the sizes that high-resolution screens and taskbars ask for, where the
 // resources lack them, as the largest image whose size divides them enlarged pixel for pixel:
@@ -34,7 +73,7 @@ std::vector<QImage> mainIconImages()
 {
     std::vector<QImage> images;
     for (const QString& name : QDir(":/MAINICON").entryList(QDir::Files)) {
-        QImage image(":/MAINICON/" + name);
+        QImage image = readImage(":/MAINICON/" + name);
         if (!image.isNull())
             images.push_back(std::move(image));
     }
