@@ -1,4 +1,4 @@
-# Small helpers shared by the test and fuzz folders.
+# Small helpers shared by the build's folders.
 
 # Libraries that a fuzz target exercises get coverage instrumentation in a fuzz build.
 function(miditest_fuzzable target)
@@ -60,4 +60,17 @@ function(miditest_add_fuzzer name)
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzzers/${name}.args CONTENT "$<TARGET_FILE:${name}>\n${lines}\n")
   add_test(NAME ${name} COMMAND ${name} -max_total_time=${ARG_SECONDS} -print_final_stats=1 ${arguments})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+endfunction()
+
+# The name the dynamic loader knows a shared library by (its SONAME: libfluidsynth.so.3, say),
+# for a program that loads it at run time: found like the linker would find -l<name>, read
+# from the file.
+function(miditest_library_soname variable name hints)
+  find_library(library_file NAMES ${name} HINTS ${hints} NO_CACHE REQUIRED)
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${library_file} OUTPUT_VARIABLE dynamic_section
+                  COMMAND_ERROR_IS_FATAL ANY)
+  if(NOT dynamic_section MATCHES "SONAME +([^ \n]+)")
+    message(FATAL_ERROR "${library_file} names no SONAME")
+  endif()
+  set(${variable} ${CMAKE_MATCH_1} PARENT_SCOPE)
 endfunction()

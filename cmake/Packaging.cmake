@@ -114,12 +114,22 @@ if(DPKG)
   set(MIDITEST_DEB ${PROJECT_BINARY_DIR}/${CPACK_PACKAGE_NAME}_${PROJECT_VERSION}_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}.deb)
 endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# The libraries the program links come from dpkg-shlibdeps: Qt's, FluidSynth, ALSA, and the
-# client libraries of PipeWire, PulseAudio and JACK that the synthesizer plays through. Qt's
-# X11 platform plugin is loaded at run time, so it is named here, with the General MIDI
-# soundfont.
+# The libraries the program links come from dpkg-shlibdeps: Qt's, ALSA, and the client
+# libraries of PipeWire, PulseAudio and JACK that the synthesizer plays through. Qt's X11
+# platform plugin and FluidSynth are loaded at run time, so they are named here, FluidSynth's
+# package at least at the version built against, with the General MIDI soundfont.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, timgm6mb-soundfont | sf2-soundfont-gm")
+set(fluidsynth_package "")
+if(DPKG)
+  execute_process(COMMAND dpkg-query -S ${FLUIDSYNTH_LIBDIR}/${FLUIDSYNTH_SONAME} OUTPUT_VARIABLE owner
+                  RESULT_VARIABLE status ERROR_QUIET)
+  if(status EQUAL 0 AND owner MATCHES "^([^:, ]+)")
+    set(fluidsynth_package "${CMAKE_MATCH_1} (>= ${FLUIDSYNTH_VERSION}), ")
+  else()
+    message(WARNING "No package holds ${FLUIDSYNTH_LIBDIR}/${FLUIDSYNTH_SONAME}: the Debian package will not depend on FluidSynth")
+  endif()
+endif()
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${fluidsynth_package}qt6-qpa-plugins, timgm6mb-soundfont | sf2-soundfont-gm")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pipewire-pulse | pulseaudio")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "alsa-utils")
 include(CPack)

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The virtual machine's whole file system, as an initramfs: static busybox, the given test
-# programs with every library they load, the ALSA tools that watch them from the other side,
-# ALSA's configuration, the soundfont, the sound modules the tests load, and the init script.
-#   make-initramfs.sh KERNEL_DIR INIT_SCRIPT OUTPUT PROGRAM...
+# program with every library it links and loads, the ALSA tools that watch it from the other
+# side, ALSA's configuration, the soundfont, the sound modules the tests load, and the init
+# script.
+#   make-initramfs.sh KERNEL_DIR INIT_SCRIPT OUTPUT PROGRAM [LIBRARY...]
+# LIBRARY: a library the program loads at run time, by the name it loads it by.
 set -euo pipefail
-kernel=$1 init=$2 output=$3
-shift 3
+kernel=$1 init=$2 output=$3 program=$4
+shift 4
 
 root=$(mktemp -d "${output}.root.XXXXXX")
 trap 'rm -rf "$root"' EXIT
@@ -23,17 +25,24 @@ for applet in sh mount modprobe rmmod poweroff cat echo ls sleep; do
   ln -s busybox "$root/bin/$applet"
 done
 
-# Programs and the libraries they load, at the paths the dynamic loader looks in.
-copy_with_libraries() {
-  local program=$1 target=$2
-  strip --strip-debug -o "$target" "$program"
-  ldd "$program" | grep -o '/[^ ]*' | while read -r library; do
+# Programs and libraries with the libraries they link, at the paths the dynamic loader looks in.
+copy_libraries_of() {
+  ldd "$1" | grep -o '/[^ ]*' | while read -r library; do
     mkdir -p "$root$(dirname "$library")"
     [ -e "$root$library" ] || cp -L "$library" "$root$library"
   done
 }
-for program in "$@"; do
-  copy_with_libraries "$program" "$root/usr/bin/$(basename "$program")"
+copy_with_libraries() {
+  strip --strip-debug -o "$2" "$1"
+  copy_libraries_of "$1"
+}
+copy_with_libraries "$program" "$root/usr/bin/$(basename "$program")"
+for name in "$@"; do
+  library=$(/sbin/ldconfig -p | awk -v name="$name" '$1 == name && /x86-64/ {print $NF; exit}')
+  [ -n "$library" ] || { echo "make-initramfs: no library $name on this system" >&2; exit 1; }
+  mkdir -p "$root$(dirname "$library")"
+  cp -L "$library" "$root$library"
+  copy_libraries_of "$library"
 done
 for tool in aseqdump aconnect arecord; do
   copy_with_libraries "$(command -v "$tool")" "$root/usr/bin/$tool"

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Boots Debian's kernel under QEMU (software emulation) with an initramfs holding the tests,
 # shows the machine's console and passes when the machine reports that every test passed.
-#   run-vm.sh KERNEL_DIR WORK_DIR TEST_PROGRAM
+#   run-vm.sh KERNEL_DIR WORK_DIR TEST_PROGRAM [LIBRARY...]
+# LIBRARY: a library the test program loads at run time, by its name (libfluidsynth.so.3).
 set -euo pipefail
 here=$(dirname "$0")
 kernel=$1 work=$2 program=$3
+shift 3
 mkdir -p "$work"
-"$here/make-initramfs.sh" "$kernel" "$here/init.sh" "$work/initramfs.cpio" "$program"
+"$here/make-initramfs.sh" "$kernel" "$here/init.sh" "$work/initramfs.cpio" "$program" "$@"
 
 console="$work/console.log"
 vm=""

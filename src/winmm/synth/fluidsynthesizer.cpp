@@ -1,8 +1,6 @@
 #include "fluidsynthesizer.h"
 
-#include "shortmessage.h"
-
-#include <fluidsynth.h>
+#include "fluidlibrary.h"
 
 #include <algorithm>
 #include <iterator>
@@ -35,15 +33,15 @@ constexpr Effect effects[] = {
     {"synth.chorus.depth", 8.0},
 };
 
-bool configure(fluid_settings_t* settings, int sampleRate, int polyphony)
+bool configure(const FluidLibrary& fluid, fluid_settings_t* settings, int sampleRate, int polyphony)
 {
     // Every call into the synth, rendering included, is made under the engine's own lock.
-    if (fluid_settings_setnum(settings, "synth.sample-rate", sampleRate) != FLUID_OK ||
-        fluid_settings_setint(settings, "synth.threadsafe-api", 0) != FLUID_OK ||
-        fluid_settings_setint(settings, "synth.polyphony", polyphony) != FLUID_OK)
+    if (fluid.fluid_settings_setnum(settings, "synth.sample-rate", sampleRate) != FLUID_OK ||
+        fluid.fluid_settings_setint(settings, "synth.threadsafe-api", 0) != FLUID_OK ||
+        fluid.fluid_settings_setint(settings, "synth.polyphony", polyphony) != FLUID_OK)
         return false;
-    return std::all_of(std::begin(effects), std::end(effects), [settings](const Effect& effect) {
-        return fluid_settings_setnum(settings, effect.setting, effect.value) == FLUID_OK;
+    return std::all_of(std::begin(effects), std::end(effects), [&fluid, settings](const Effect& effect) {
+        return fluid.fluid_settings_setnum(settings, effect.setting, effect.value) == FLUID_OK;
     });
 }
 
@@ -51,32 +49,98 @@ bool configure(fluid_settings_t* settings, int sampleRate, int polyphony)
 
 std::unique_ptr<FluidSynthesizer> FluidSynthesizer::create(int sampleRate, int polyphony)
 {
-    fluid_settings_t* settings = new_fluid_settings();
+    const FluidLibrary* fluid = fluidLibrary();
+    if (fluid == nullptr)
+        return nullptr;
+    fluid_settings_t* settings = fluid->new_fluid_settings();
     if (settings == nullptr)
         return nullptr;
-    fluid_synth_t* synth = configure(settings, sampleRate, polyphony) ? new_fluid_synth(settings) : nullptr;
+    fluid_synth_t* synth = configure(*fluid, settings, sampleRate, polyphony) ? fluid->new_fluid_synth(settings) : nullptr;
     if (synth == nullptr) {
-        delete_fluid_settings(settings);
+        fluid->delete_fluid_settings(settings);
         return nullptr;
     }
-    return std::unique_ptr<FluidSynthesizer>(new FluidSynthesizer(settings, synth, sampleRate));
+    return std::unique_ptr<FluidSynthesizer>(new FluidSynthesizer(*fluid, settings, synth, sampleRate));
 }
 
 FluidSynthesizer::~FluidSynthesizer()
 {
-    delete_fluid_synth(synth_);
-    delete_fluid_settings(settings_);
+    fluid_.delete_fluid_synth(synth_);
+    fluid_.delete_fluid_settings(settings_);
+}
+
+int FluidSynthesizer::polyphony() const
+{
+    return fluid_.fluid_synth_get_polyphony(synth_);
+}
+
+int FluidSynthesizer::activeVoices() const
+{
+    return fluid_.fluid_synth_get_active_voice_count(synth_);
+}
+
+bool FluidSynthesizer::isSoundfont(const std::filesystem::path& path) const
+{
+    return fluid_.fluid_is_soundfont(path.c_str());
 }
 
 bool FluidSynthesizer::loadSoundfont(const std::filesystem::path& path)
 {
-    return fluid_synth_sfload(synth_, path.c_str(), 1) != FLUID_FAILED;
+    return fluid_.fluid_synth_sfload(synth_, path.c_str(), 1) != FLUID_FAILED;
+}
+
+bool FluidSynthesizer::play(const ShortMessage& message)
+{
+    const int channel = message.channel();
+    const int data1 = message.data(1);
+    const int data2 = message.data(2);
+    switch (message.kind()) {
+    case 0x80:
+    case 0x90:
+        if (message.isNoteOff()) {
+            fluid_.fluid_synth_noteoff(synth_, channel, data1);  // fails only when the note is not sounding
+            return true;
+        }
+        return fluid_.fluid_synth_noteon(synth_, channel, data1, data2) == FLUID_OK;
+    case 0xA0:
+        return fluid_.fluid_synth_key_pressure(synth_, channel, data1, data2) == FLUID_OK;
+    case 0xB0:
+        return fluid_.fluid_synth_cc(synth_, channel, data1, data2) == FLUID_OK;
+    case 0xC0:
+        return fluid_.fluid_synth_program_change(synth_, channel, data1) == FLUID_OK;
+    case 0xD0:
+        return fluid_.fluid_synth_channel_pressure(synth_, channel, data1) == FLUID_OK;
+    case 0xE0:
+        return fluid_.fluid_synth_pitch_bend(synth_, channel, data2 << 7 | data1) == FLUID_OK;
+    default:
+        // System messages: only a system reset means anything to a synthesizer.
+        if (message.status() == ShortMessage::systemResetStatus)
+            return fluid_.fluid_synth_system_reset(synth_) == FLUID_OK;
+        return true;
+    }
+}
+
+void FluidSynthesizer::reset()
+{
+    fluid_.fluid_synth_system_reset(synth_);
+}
+
+void FluidSynthesizer::silence()
+{
+    fluid_.fluid_synth_all_sounds_off(synth_, -1);
+}
+
+bool FluidSynthesizer::render(int frames, float* left, float* right)
+{
+    float* dry[] = {left, right};
+    float* effects[] = {left, right, left, right};  // reverb and chorus mixed into the dry signal
+    return fluid_.fluid_synth_process(synth_, frames, 4, effects, 2, dry) == FLUID_OK;
 }
 
 std::unique_ptr<FluidSynthesizer> FluidSynthesizer::remakeAt(int sampleRate)
 {
-    fluid_sfont_t* soundfont = fluid_synth_get_sfont(synth_, 0);
-    auto remade = create(sampleRate, fluid_synth_get_polyphony(synth_));
+    fluid_sfont_t* soundfont = fluid_.fluid_synth_get_sfont(synth_, 0);
+    auto remade = create(sampleRate, fluid_.fluid_synth_get_polyphony(synth_));
     if (remade == nullptr || soundfont == nullptr)
         return nullptr;
     copyChannelsTo(remade->synth_);
@@ -85,38 +149,38 @@ std::unique_ptr<FluidSynthesizer> FluidSynthesizer::remakeAt(int sampleRate)
         int channel, bank, preset;
     };
     std::vector<Program> programs;
-    for (int channel = 0; channel < fluid_synth_count_midi_channels(synth_); ++channel) {
+    for (int channel = 0; channel < fluid_.fluid_synth_count_midi_channels(synth_); ++channel) {
         int fontId = 0, bank = 0, preset = 0;
         // A channel whose program the soundfont lacks has none in the new one either.
-        if (fluid_synth_get_channel_preset(synth_, channel) != nullptr &&
-            fluid_synth_get_program(synth_, channel, &fontId, &bank, &preset) == FLUID_OK)
+        if (fluid_.fluid_synth_get_channel_preset(synth_, channel) != nullptr &&
+            fluid_.fluid_synth_get_program(synth_, channel, &fontId, &bank, &preset) == FLUID_OK)
             programs.push_back({channel, bank, preset});
     }
-    if (fluid_synth_remove_sfont(synth_, soundfont) != FLUID_OK)
+    if (fluid_.fluid_synth_remove_sfont(synth_, soundfont) != FLUID_OK)
         return nullptr;
-    const int fontId = fluid_synth_add_sfont(remade->synth_, soundfont);
+    const int fontId = fluid_.fluid_synth_add_sfont(remade->synth_, soundfont);
     if (fontId == FLUID_FAILED) {
-        fluid_synth_add_sfont(synth_, soundfont);
+        fluid_.fluid_synth_add_sfont(synth_, soundfont);
         return nullptr;
     }
     for (const Program& program : programs)
-        fluid_synth_program_select(remade->synth_, program.channel, fontId, program.bank, program.preset);
+        fluid_.fluid_synth_program_select(remade->synth_, program.channel, fontId, program.bank, program.preset);
     return remade;
 }
 
 void FluidSynthesizer::copyChannelsTo(fluid_synth_t* other) const
 {
-    for (int channel = 0; channel < fluid_synth_count_midi_channels(synth_); ++channel) {
+    for (int channel = 0; channel < fluid_.fluid_synth_count_midi_channels(synth_); ++channel) {
         for (int number = 0; number < control::firstChannelMode; ++number) {  // the modes hold no state
             int value = 0;
-            if (!isDataEntry(number) && fluid_synth_get_cc(synth_, channel, number, &value) == FLUID_OK)
-                fluid_synth_cc(other, channel, number, value);
+            if (!isDataEntry(number) && fluid_.fluid_synth_get_cc(synth_, channel, number, &value) == FLUID_OK)
+                fluid_.fluid_synth_cc(other, channel, number, value);
         }
         int value = 0;
-        if (fluid_synth_get_pitch_wheel_sens(synth_, channel, &value) == FLUID_OK)
-            fluid_synth_pitch_wheel_sens(other, channel, value);
-        if (fluid_synth_get_pitch_bend(synth_, channel, &value) == FLUID_OK)
-            fluid_synth_pitch_bend(other, channel, value);
+        if (fluid_.fluid_synth_get_pitch_wheel_sens(synth_, channel, &value) == FLUID_OK)
+            fluid_.fluid_synth_pitch_wheel_sens(other, channel, value);
+        if (fluid_.fluid_synth_get_pitch_bend(synth_, channel, &value) == FLUID_OK)
+            fluid_.fluid_synth_pitch_bend(other, channel, value);
     }
 }
 

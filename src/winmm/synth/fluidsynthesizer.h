@@ -2,7 +2,10 @@
 // One FluidSynth synthesizer with its settings, rendering at the sample rate it was made at.
 // FluidSynth 2.4 and later cannot change a synthesizer's rate afterwards, so a new rate means
 // a new synthesizer; it takes over the soundfont of the one it replaces instead of reading it
-// again.
+// again. The only place that calls FluidSynth, through the library loaded on first use
+// (fluidlibrary.h).
+
+#include "shortmessage.h"
 
 #include <fluidsynth/types.h>
 
@@ -11,19 +14,36 @@
 
 namespace winmm {
 
+struct FluidLibrary;
+
 class FluidSynthesizer {
 public:
-    // Null when FluidSynth cannot make one at this rate.
+    // Null when FluidSynth does not load or cannot make one at this rate.
     static std::unique_ptr<FluidSynthesizer> create(int sampleRate, int polyphony);
     ~FluidSynthesizer();
     FluidSynthesizer(const FluidSynthesizer&) = delete;
     FluidSynthesizer& operator=(const FluidSynthesizer&) = delete;
 
-    fluid_synth_t* get() const { return synth_; }
     int sampleRate() const { return sampleRate_; }
+    int polyphony() const;
+    int activeVoices() const;
 
+    // Whether FluidSynth takes the file for a soundfont it can read, without reading it.
+    bool isSoundfont(const std::filesystem::path& path) const;
     // Loads the whole soundfont into memory (no sample waits for the disk while it plays).
     bool loadSoundfont(const std::filesystem::path& path);
+
+    // Queues a channel message, or a system reset, for the renderer; other system messages
+    // mean nothing to a synthesizer. False when FluidSynth refuses it.
+    bool play(const ShortMessage& message);
+    // Every controller and program at its default, every voice silenced at once.
+    void reset();
+    // Every voice silenced at once.
+    void silence();
+
+    // Renders frames of stereo audio, reverb and chorus mixed in; false when nothing was
+    // rendered.
+    bool render(int frames, float* left, float* right);
 
     // A synthesizer at another rate with this one's soundfont, programs and controllers
     // (pitch bend and its range included); nothing sounds in it. This one is left without a
@@ -34,10 +54,11 @@ public:
     std::unique_ptr<FluidSynthesizer> remakeAt(int sampleRate);
 
 private:
-    FluidSynthesizer(fluid_settings_t* settings, fluid_synth_t* synth, int sampleRate)
-        : settings_(settings), synth_(synth), sampleRate_(sampleRate) {}
+    FluidSynthesizer(const FluidLibrary& fluid, fluid_settings_t* settings, fluid_synth_t* synth, int sampleRate)
+        : fluid_(fluid), settings_(settings), synth_(synth), sampleRate_(sampleRate) {}
     void copyChannelsTo(fluid_synth_t* other) const;
 
+    const FluidLibrary& fluid_;
     fluid_settings_t* settings_;
     fluid_synth_t* synth_;
     int sampleRate_;

@@ -1,7 +1,8 @@
 #include "librarylogs.h"
 
+#include "fluidlibrary.h"
+
 #include <alsa/asoundlib.h>
-#include <fluidsynth.h>
 #include <jack/jack.h>
 
 #include <atomic>
@@ -44,12 +45,16 @@ void routeLibraryLogs()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-            fluid_set_log_function(level, onFluidLog, nullptr);
         snd_lib_error_set_handler(onAlsaError);
         jack_set_error_function(onJackMessage);
         jack_set_info_function(onJackMessage);
     });
+}
+
+void routeFluidLogs(const FluidLibrary& fluid)
+{
+    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+        fluid.fluid_set_log_function(level, onFluidLog, nullptr);
 }
 
 bool takeDroppedEvent()

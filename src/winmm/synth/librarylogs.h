@@ -9,9 +9,12 @@
 
 namespace winmm {
 
-// Installs the service's handlers for the three libraries' logs; safe to call any number of
-// times.
+struct FluidLibrary;
+
+// Installs the service's handlers for ALSA's and JACK's logs; safe to call any number of times.
 void routeLibraryLogs();
+// Installs the service's handler for FluidSynth's log, as its library loads.
+void routeFluidLogs(const FluidLibrary& fluid);
 
 // Whether FluidSynth dropped an event on this thread since the last call.
 bool takeDroppedEvent();

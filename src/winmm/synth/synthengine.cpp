@@ -3,8 +3,6 @@
 #include "debuglog.h"
 #include "librarylogs.h"
 
-#include <fluidsynth.h>
-
 #include <malloc.h>
 
 #include <algorithm>
@@ -55,11 +53,10 @@ std::unique_ptr<SynthEngine> SynthEngine::load(std::vector<std::filesystem::path
         for (const auto& path : candidates)
             places += (places.empty() ? "" : ", ") + path.string();
     }
-    // Paths that are not there are passed over in silence; a file there that is no soundfont
-    // is FluidSynth's error to report.
+    // Paths that are not there are passed over in silence.
     std::erase_if(candidates, [](const auto& path) {
         std::error_code error;
-        return !std::filesystem::is_regular_file(path, error) || !fluid_is_soundfont(path.c_str());
+        return !std::filesystem::is_regular_file(path, error);
     });
     if (candidates.empty()) {
         debugLine("soundfont: none at " + (places.empty() ? std::string("no place given") : places));
@@ -75,7 +72,9 @@ std::unique_ptr<SynthEngine> SynthEngine::load(std::vector<std::filesystem::path
 void SynthEngine::loadFirst(const std::vector<std::filesystem::path>& candidates)
 {
     auto synth = FluidSynthesizer::create(wantedRate(), polyphony);
-    const auto loads = [&synth](const auto& path) { return synth->loadSoundfont(path); };
+    // A file that is no soundfont is passed over before FluidSynth, asked to load it, would
+    // report an error.
+    const auto loads = [&synth](const auto& path) { return synth->isSoundfont(path) && synth->loadSoundfont(path); };
     const auto soundfont = synth != nullptr ? std::find_if(candidates.begin(), candidates.end(), loads) : candidates.end();
     const bool loaded = soundfont != candidates.end();
     // Reading a soundfont leaves megabytes of freed memory in this thread's heap: give it back.
@@ -84,7 +83,7 @@ void SynthEngine::loadFirst(const std::vector<std::filesystem::path>& candidates
 
     std::lock_guard lock(mutex_);
     if (loaded) {
-        queueCapacity_ = fluid_synth_get_polyphony(synth->get()) * 64 * usableRingPercent / 100;
+        queueCapacity_ = synth->polyphony() * 64 * usableRingPercent / 100;
         synth_ = std::move(synth);
         state_ = State::Ready;
         followSinkRate();
@@ -127,9 +126,9 @@ void SynthEngine::attach(AudioSink* sink, Start start)
         leftGain_ = rightGain_ = 1.0f;
     if (sink != nullptr && synth_ != nullptr) {
         if (start == Start::Fresh)
-            fluid_synth_system_reset(synth_->get());
+            synth_->reset();
         else
-            fluid_synth_all_sounds_off(synth_->get(), -1);
+            synth_->silence();
         followSinkRate();
     }
     rendered_.notify_all();
@@ -175,47 +174,13 @@ std::optional<MMRESULT> SynthEngine::releaseAll()
 
 MMRESULT SynthEngine::dispatch(EngineLock& lock, const ShortMessage& message)
 {
-    const int channel = message.channel();
-    const int data1 = message.data(1);
-    const int data2 = message.data(2);
-    const int slots = slotsFor(message, fluid_synth_get_active_voice_count(synth_->get()));
-    if (!reserveQueue(lock, slots))
+    if (!reserveQueue(lock, slotsFor(message, synth_->activeVoices())))
         return MIDIERR_NOTREADY;
-    // Taken after the wait for the renderer, during which a sink at another rate may attach.
-    fluid_synth_t* synth = synth_->get();
-
+    // The synthesizer is taken after the wait for the renderer, during which a sink at another
+    // rate may attach and bring a new one.
     takeDroppedEvent();
-    int status = FLUID_OK;
-    switch (message.kind()) {
-    case 0x80:
-    case 0x90:
-        if (message.isNoteOff())
-            fluid_synth_noteoff(synth, channel, data1);  // fails only when the note is not sounding
-        else
-            status = fluid_synth_noteon(synth, channel, data1, data2);
-        break;
-    case 0xA0:
-        status = fluid_synth_key_pressure(synth, channel, data1, data2);
-        break;
-    case 0xB0:
-        status = fluid_synth_cc(synth, channel, data1, data2);
-        break;
-    case 0xC0:
-        status = fluid_synth_program_change(synth, channel, data1);
-        break;
-    case 0xD0:
-        status = fluid_synth_channel_pressure(synth, channel, data1);
-        break;
-    case 0xE0:
-        status = fluid_synth_pitch_bend(synth, channel, data2 << 7 | data1);
-        break;
-    default:
-        // System messages: only a system reset means anything to a synthesizer.
-        if (message.status() == ShortMessage::systemResetStatus)
-            status = fluid_synth_system_reset(synth);
-        break;
-    }
-    if (takeDroppedEvent() || status != FLUID_OK)
+    const bool taken = synth_->play(message);
+    if (takeDroppedEvent() || !taken)
         return MIDIERR_NOTREADY;
     return MMSYSERR_NOERROR;
 }
@@ -249,9 +214,7 @@ void SynthEngine::renderLocked(int frames, float* left, float* right)
     std::fill_n(right, frames, 0.0f);
     if (synth_ == nullptr)
         return;
-    float* dry[] = {left, right};
-    float* effects[] = {left, right, left, right};  // reverb and chorus mixed into the dry signal
-    if (fluid_synth_process(synth_->get(), frames, 4, effects, 2, dry) != FLUID_OK)
+    if (!synth_->render(frames, left, right))
         return;  // nothing rendered, nothing taken from the queue: waiting callers time out
     for (int i = 0; i < frames; ++i) {
         left[i] *= leftGain_;
