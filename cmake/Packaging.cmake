@@ -114,22 +114,28 @@ if(DPKG)
   set(MIDITEST_DEB ${PROJECT_BINARY_DIR}/${CPACK_PACKAGE_NAME}_${PROJECT_VERSION}_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}.deb)
 endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# The libraries the program links come from dpkg-shlibdeps: Qt's, ALSA, and the client
-# libraries of PipeWire, PulseAudio and JACK that the synthesizer plays through. Qt's X11
-# platform plugin and FluidSynth are loaded at run time, so they are named here, FluidSynth's
-# package at least at the version built against, with the General MIDI soundfont.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(fluidsynth_package "")
-if(DPKG)
-  execute_process(COMMAND dpkg-query -S ${FLUIDSYNTH_LIBDIR}/${FLUIDSYNTH_SONAME} OUTPUT_VARIABLE owner
-                  RESULT_VARIABLE status ERROR_QUIET)
-  if(status EQUAL 0 AND owner MATCHES "^([^:, ]+)")
-    set(fluidsynth_package "${CMAKE_MATCH_1} (>= ${FLUIDSYNTH_VERSION}), ")
-  else()
-    message(WARNING "No package holds ${FLUIDSYNTH_LIBDIR}/${FLUIDSYNTH_SONAME}: the Debian package will not depend on FluidSynth")
+# The package of a library the program loads at run time, at least at the version built
+# against ("libfluidsynth3 (>= 2.3.1)"), for the package's dependencies.
+function(miditest_library_package variable libdir soname version)
+  execute_process(COMMAND dpkg-query -S ${libdir}/${soname} OUTPUT_VARIABLE owner RESULT_VARIABLE status
+                  ERROR_QUIET)
+  if(NOT status EQUAL 0 OR NOT owner MATCHES "^([^:, ]+)")
+    message(FATAL_ERROR "No package holds ${libdir}/${soname}, which the program loads")
   endif()
+  set(${variable} "${CMAKE_MATCH_1} (>= ${version})" PARENT_SCOPE)
+endfunction()
+
+# The libraries the program links come from dpkg-shlibdeps: Qt's, ALSA, and the client
+# libraries of PipeWire and PulseAudio that the synthesizer plays through. Qt's X11 platform
+# plugin and FluidSynth are loaded at run time, so they are named here, with the General MIDI
+# soundfont. JACK's client library is loaded only where a JACK server runs, whose package
+# brings it.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, timgm6mb-soundfont | sf2-soundfont-gm")
+if(DPKG)
+  miditest_library_package(fluidsynth_package ${FLUIDSYNTH_LIBDIR} ${FLUIDSYNTH_SONAME} ${FLUIDSYNTH_VERSION})
+  string(PREPEND CPACK_DEBIAN_PACKAGE_DEPENDS "${fluidsynth_package}, ")
 endif()
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "${fluidsynth_package}qt6-qpa-plugins, timgm6mb-soundfont | sf2-soundfont-gm")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pipewire-pulse | pulseaudio")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "alsa-utils")
 include(CPack)

@@ -33,7 +33,7 @@ int openKernelSequencer(snd_seq_t** sequencer)
 
 Opening<SequencerPort> SequencerPort::open()
 {
-    routeLibraryLogs();  // ALSA's diagnostics (no sequencer device, say) stay off the terminal
+    routeAlsaLogs();  // ALSA's diagnostics (no sequencer device, say) stay off the terminal
     const auto failed = [](const char* what, int error) {
         return declined<SequencerPort>(std::string(what) + ": " + snd_strerror(error));
     };

@@ -4,9 +4,8 @@
 
 #include "audiostreams.h"
 #include "clientname.h"
+#include "jacklibrary.h"
 #include "serverstream.h"
-
-#include <jack/jack.h>
 
 #include <unistd.h>
 
@@ -58,6 +57,7 @@ private:
     static int onXrun(void* self);
     static void onShutdown(jack_status_t, const char*, void* self);
 
+    const JackLibrary* jack_ = nullptr;
     jack_client_t* client_ = nullptr;
     jack_port_t* left_ = nullptr;
     jack_port_t* right_ = nullptr;
@@ -66,34 +66,37 @@ private:
 JackStream::~JackStream()
 {
     if (client_ != nullptr)
-        jack_client_close(client_);
+        jack_->jack_client_close(client_);
 }
 
 std::string JackStream::open()
 {
     if (!jackServerMayRun())
         return "no JACK server runs (no socket of server \"" + jackServerName() + "\" in /dev/shm)";
+    jack_ = jackLibrary();
+    if (jack_ == nullptr)
+        return "JACK's client library does not load";
     // Only a server that runs already: JACK would otherwise start one behind the user's back.
     jack_status_t status{};
-    client_ = jack_client_open(clientName, JackNoStartServer, &status);
+    client_ = jack_->jack_client_open(clientName, JackNoStartServer, &status);
     if (client_ == nullptr)
         return "cannot connect to JACK server \"" + jackServerName() + "\" (status " + std::to_string(status) + ")";
     // The synthesizer renders at the server's rate or not at all: at another it would be out
     // of tune.
-    const auto rate = static_cast<int>(jack_get_sample_rate(client_));
+    const auto rate = static_cast<int>(jack_->jack_get_sample_rate(client_));
     if (rate < SynthEngine::lowestSampleRate || rate > SynthEngine::highestSampleRate)
         return "the JACK server runs at " + std::to_string(rate) + " Hz, where the synthesizer cannot render";
     setSampleRate(rate);
-    setBufferFrames(static_cast<int>(jack_get_buffer_size(client_)));
-    left_ = jack_port_register(client_, "left", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-    right_ = jack_port_register(client_, "right", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    setBufferFrames(static_cast<int>(jack_->jack_get_buffer_size(client_)));
+    left_ = jack_->jack_port_register(client_, "left", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    right_ = jack_->jack_port_register(client_, "right", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
     if (left_ == nullptr || right_ == nullptr)
         return "cannot register the output ports";
-    if (jack_set_process_callback(client_, onProcess, this) != 0 || jack_set_xrun_callback(client_, onXrun, this) != 0)
+    if (jack_->jack_set_process_callback(client_, onProcess, this) != 0 || jack_->jack_set_xrun_callback(client_, onXrun, this) != 0)
         return "cannot set the process callbacks";
-    jack_on_info_shutdown(client_, onShutdown, this);
+    jack_->jack_on_info_shutdown(client_, onShutdown, this);
     setPlaying(true);
-    if (jack_activate(client_) != 0) {
+    if (jack_->jack_activate(client_) != 0) {
         setPlaying(false);
         return "jack_activate failed";
     }
@@ -105,21 +108,21 @@ std::string JackStream::open()
 // system without playback ports keeps the synthesizer's ports for the user to connect.
 void JackStream::connectToPlayback()
 {
-    const char** playback = jack_get_ports(client_, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput);
+    const char** playback = jack_->jack_get_ports(client_, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput);
     if (playback == nullptr)
         return;
     if (playback[0] != nullptr) {
-        jack_connect(client_, jack_port_name(left_), playback[0]);
-        jack_connect(client_, jack_port_name(right_), playback[1] != nullptr ? playback[1] : playback[0]);
+        jack_->jack_connect(client_, jack_->jack_port_name(left_), playback[0]);
+        jack_->jack_connect(client_, jack_->jack_port_name(right_), playback[1] != nullptr ? playback[1] : playback[0]);
     }
-    jack_free(playback);
+    jack_->jack_free(playback);
 }
 
 int JackStream::onProcess(jack_nframes_t frames, void* self)
 {
     auto& stream = *static_cast<JackStream*>(self);
-    auto* left = static_cast<float*>(jack_port_get_buffer(stream.left_, frames));
-    auto* right = static_cast<float*>(jack_port_get_buffer(stream.right_, frames));
+    auto* left = static_cast<float*>(stream.jack_->jack_port_get_buffer(stream.left_, frames));
+    auto* right = static_cast<float*>(stream.jack_->jack_port_get_buffer(stream.right_, frames));
     stream.engine().render(static_cast<int>(frames), left, right);
     return 0;
 }

@@ -1,9 +1,9 @@
 #include "librarylogs.h"
 
 #include "fluidlibrary.h"
+#include "jacklibrary.h"
 
 #include <alsa/asoundlib.h>
-#include <jack/jack.h>
 
 #include <atomic>
 #include <cstring>
@@ -41,13 +41,11 @@ void onJackMessage(const char*) {}
 
 }  // namespace
 
-void routeLibraryLogs()
+void routeAlsaLogs()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         snd_lib_error_set_handler(onAlsaError);
-        jack_set_error_function(onJackMessage);
-        jack_set_info_function(onJackMessage);
     });
 }
 
@@ -55,6 +53,12 @@ void routeFluidLogs(const FluidLibrary& fluid)
 {
     for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
         fluid.fluid_set_log_function(level, onFluidLog, nullptr);
+}
+
+void routeJackLogs(const JackLibrary& jack)
+{
+    jack.jack_set_error_function(onJackMessage);
+    jack.jack_set_info_function(onJackMessage);
 }
 
 bool takeDroppedEvent()

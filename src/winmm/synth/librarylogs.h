@@ -10,11 +10,13 @@
 namespace winmm {
 
 struct FluidLibrary;
+struct JackLibrary;
 
-// Installs the service's handlers for ALSA's and JACK's logs; safe to call any number of times.
-void routeLibraryLogs();
-// Installs the service's handler for FluidSynth's log, as its library loads.
+// Installs the service's handler for ALSA's log; safe to call any number of times.
+void routeAlsaLogs();
+// Install the service's handlers for FluidSynth's and JACK's logs, as their libraries load.
 void routeFluidLogs(const FluidLibrary& fluid);
+void routeJackLogs(const JackLibrary& jack);
 
 // Whether FluidSynth dropped an event on this thread since the last call.
 bool takeDroppedEvent();

@@ -4,6 +4,7 @@
 
 #include "audiostreams.h"
 #include "builtinsynthesizer.h"
+#include "runtimelibrary.h"
 #include "service.h"
 #include "soundfonts.h"
 
@@ -160,6 +161,29 @@ TEST_F(NothingThere, AChosenOutputIsTheOnlyOneTried)
     setenv("MIDITEST_AUDIO", "jack", 1);
     const std::string account = openAccount();
     EXPECT_EQ(names(linesStarting(account, "miditest: audio: ")), (std::vector<std::string>{"jack", "no"})) << account;
+}
+
+// A library loaded at run time that is not there, or lacks a function, is named in the
+// account with the loader's reason; one that is there binds its functions.
+TEST(RuntimeLibrary, SaysWhyALibraryOrAFunctionIsMissing)
+{
+    ::testing::internal::CaptureStderr();
+    const auto missing = winmm::RuntimeLibrary::open("libmiditest-none.so.0");
+    const auto c = winmm::RuntimeLibrary::open("libc.so.6");
+    int (*abs)(int) = nullptr;
+    const bool absBound = c && c->bind("abs", abs);
+    int (*none)() = nullptr;
+    const bool noneBound = c && c->bind("miditest_no_such_function", none);
+    const std::string account = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_FALSE(missing.has_value());
+    ASSERT_TRUE(absBound) << account;
+    EXPECT_EQ(abs(-3), 3);
+    EXPECT_FALSE(noneBound);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(linesStarting(account, "miditest: library: libmiditest-none.so.0 does not load: ").size(), 1u) << account;
+    EXPECT_EQ(linesStarting(account, "miditest: library: libc.so.6 has no function miditest_no_such_function").size(), 1u)
+        << account;
 }
 
 }  // namespace
