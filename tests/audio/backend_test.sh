@@ -15,20 +15,13 @@ midiplay=$2
 probe=$3
 reference=$4
 out=$5
-. "$(dirname "$0")/servers.sh"
+# shellcheck source=tests/harness/harness.sh
+source "$(dirname "$0")/../harness/harness.sh"
 rm -rf "$out"
 mkdir -p "$out"
-work=$(mktemp -d /tmp/miditest-audio.XXXXXX)   # short, for the servers' socket paths
-trap 'audio_end; rm -rf "$work"' EXIT
-failures=0
-check() {
-    local what=$1
-    shift
-    if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
-within() { awk -v v="$1" -v lo="$2" -v hi="$3" 'BEGIN {exit !(v >= lo && v <= hi)}'; }
+begin_session
+log_to "$out/checks.txt"
 
-audio_begin "$work"
 case $backend in
 pulseaudio) start_pulseaudio ;;
 pipewire) start_pipewire ;;
@@ -52,7 +45,7 @@ if [ "$backend" = jack-192k ]; then
         awk 'NR == 1 && $1 == "open" && $2 == 68 {found = 1} END {exit !found}' "$out/calls.txt"
     check "nothing on the terminal" [ ! -s "$out/stderr.txt" ]
     check "the account gives the server's rate as the reason" grep -q '^miditest: audio: jack declined: .*192000 Hz' "$out/account.txt"
-    [ "$failures" -eq 0 ]
+    finish_checks
     exit
 fi
 check "the account names $MIDITEST_AUDIO as the output that plays, alone tried" \
@@ -64,9 +57,12 @@ record_start "$out/recording.raw"
     >"$out/calls.txt" 2>"$out/stderr.txt" &
 play_pid=$!
 # While the stream plays, PipeWire's PulseAudio service lists it, with the API it came by.
-sleep 1.5
+stream_listed() { pactl list sink-inputs | grep -q 'application.name = "MIDI Test"'; }
 case $backend in
-pipewire*) pactl list sink-inputs >"$out/sink-inputs.txt" ;;
+pipewire*)
+    wait_for stream_listed || true
+    pactl list sink-inputs >"$out/sink-inputs.txt"
+    ;;
 esac
 wait "$play_pid"
 record_stop
@@ -84,7 +80,7 @@ pipewire-pulse)
     check "a stream through PipeWire's PulseAudio service" grep -q 'client.api = "pipewire-pulse"' "$out/sink-inputs.txt"
     ;;
 esac
-read -r level pitch < <("$probe" --from-onset "$out/recording.raw" 0.1 0.9 || echo "-200 0")
+read -r level pitch < <(measure_from_onset "$out/recording.raw" 0.1 0.9)
 read -r tail _ < <("$probe" --from-onset "$out/recording.raw" 3.1 3.4 || echo "0 0")
 echo "$backend: note $level dBFS at $pitch Hz, after Off 01 $tail dBFS"
 check "On 01 sounds" within "$level" -60 0
@@ -92,4 +88,4 @@ key49=$("$reference" 0 49)
 check "On 01 at key 49 ($key49 Hz)" within "$pitch" "$(awk -v f="$key49" 'BEGIN {print f * 0.99}')" \
     "$(awk -v f="$key49" 'BEGIN {print f * 1.01}')"
 check "silence after Off 01" within "$tail" -400 -80
-[ "$failures" -eq 0 ]
+finish_checks

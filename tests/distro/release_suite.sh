@@ -19,8 +19,9 @@ rm -rf "$out"
 mkdir -p "$out"
 started=$(date +%s)
 
-log() { echo "$*" | tee -a "$out/steps.txt"; }
-fail() { log "FAILED: $*"; exit 1; }
+# shellcheck source=tests/harness/checks.sh
+source "$(dirname "$0")/../harness/checks.sh"
+log_to "$out/steps.txt"
 
 if [ "$(id -u)" -ne 0 ]; then
     log "skipped: making a Debian root and chrooting into it needs root"

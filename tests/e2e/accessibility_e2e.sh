@@ -9,18 +9,18 @@ set -euo pipefail
 program=$1
 out=$2
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/harness/harness.sh
+source "$here/../harness/harness.sh"
 rm -rf "$out"
 mkdir -p "$out"
-source "$here/private_desktop.sh"
+begin_session
 
 start_x
 start_window_manager
-start_audio
+start_pulseaudio
 start_accessibility_bus
 
-"$program" >"$out/program.log" 2>&1 &
-app_pid=$!
-server_pids+=("$app_pid")
+start_program "$out/program.log" "$program"
 /usr/bin/python3 "$here/screenreader.py" listen "$out" | tee "$out/checks.txt"
 import -window root "$out/after-send-and-help.png"
 

@@ -20,14 +20,12 @@ program=$1
 mode=$2
 out=$3
 pictures=${4:-}
-here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/harness/harness.sh
+source "$(dirname "$0")/../harness/harness.sh"
 rm -rf "$out"
 mkdir -p "$out"
-source "$here/private_desktop.sh"
-
-log() { echo "$*" | tee -a "$out/checks.txt"; }
-failures=0
-check() { local what=$1; shift; if "$@"; then log "ok: $what"; else log "FAILED: $what"; failures=$((failures + 1)); fi; }
+begin_session
+log_to "$out/checks.txt"
 
 main_caption='^Quorvane MIDI Test$'
 help_caption='^Quorvane MIDI test help$'
@@ -35,62 +33,6 @@ first_line='Example: to select the instrument Electric Grand piano (program 02) 
 # The document's last line of text; two empty paragraphs follow it.
 last_line='This article may be reprinted in full, provided this notice is kept with it.'
 
-active_window() { echo $(($(xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //'))); }
-is_active() { [ "$(active_window)" -eq "$1" ]; }
-top_window() { echo $(($(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*, //; s/.*# //'))); }
-# The window's frame on screen, "left top width height": its client area and the extents of
-# the frame that openbox put around it.
-frame_of() {
-    local x y w h l r t b
-    read -r x y w h < <(xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
-        /Width:/ {w = $2} /Height:/ {h = $2} END {print x, y, w, h}')
-    read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-    echo $((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))
-}
-framed() { xprop -id "$1" _NET_FRAME_EXTENTS | grep -q '= '; }
-# Waits for a window of the caption to be mapped, framed and active, and leaves its id in found.
-find_window() {
-    found=$(timeout 20 xdotool search --sync --onlyvisible --name "$1" | head -1) || true
-    [ -n "$found" ] || fail "no window $1 appeared"
-    wait_for framed "$found" || fail "window $1 was not framed"
-    wait_for is_active "$found" || true
-}
-click_at() { xdotool mousemove --window "$1" --sync "$2" "$3" click 1; }
-
-# Leaves in copied what keys make the program copy. An xclip holds the clipboard with a marker
-# until the program takes it over, which ends that xclip; waits up to ten seconds for it.
-clipboard_holds() { [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$1" ]; }
-copy_by() {
-    local holder _
-    printf 'nothing copied' | xclip -quiet -selection clipboard >/dev/null 2>&1 &
-    holder=$!
-    server_pids+=("$holder")
-    wait_for clipboard_holds 'nothing copied' || fail "xclip did not take the clipboard"
-    xdotool key --clearmodifiers "$@"
-    for _ in $(seq 200); do kill -0 "$holder" 2>/dev/null || break; sleep 0.05; done
-    kill "$holder" 2>/dev/null || true
-    wait "$holder" 2>/dev/null || true
-    forget "$holder"
-    copied=$(xclip -o -selection clipboard 2>/dev/null) || true
-}
-
-# A screenshot of a window with its frame once it has been painted: taken until two in a row
-# look the same but for a caret's blink, up to a bound.
-caret_pixels=60
-same_look() { [ "$(compare -metric AE -fuzz 5% "$1" "$2" null: 2>&1 || true)" -le "$caret_pixels" ]; }
-different_look() { ! same_look "$@"; }
-settled_shot() {
-    local file=$1 left top width height _
-    read -r left top width height < <(frame_of "$2")
-    import -window root -crop "${width}x${height}+${left}+${top}" +repage -strip "$file"
-    for _ in $(seq 50); do
-        sleep 0.1
-        import -window root -crop "${width}x${height}+${left}+${top}" +repage -strip "$file.next.png"
-        if same_look "$file" "$file.next.png"; then rm "$file.next.png"; return 0; fi
-        mv "$file.next.png" "$file"
-    done
-    fail "$file: the window kept changing"
-}
 # Keeps a picture for the README, replacing the one there only when the window looks different.
 keep_picture() {
     [ -n "$pictures" ] || return 0
@@ -103,10 +45,8 @@ keep_picture() {
     fi
 }
 
-start_program() {
-    "$program" >"$out/program.log" 2>&1 &
-    app_pid=$!
-    server_pids+=("$app_pid")
+start_main_window() {
+    start_program "$out/program.log" "$program"
     find_window "$main_caption"
     window=$found
 }
@@ -115,8 +55,8 @@ case "$mode" in
 help)
     start_x
     start_window_manager
-    start_audio
-    start_program
+    start_pulseaudio
+    start_main_window
     settled_shot "$out/main-window.png" "$window"
     keep_picture "$out/main-window.png" main-window.png
 
@@ -163,10 +103,10 @@ errors)
     start_x
     start_window_manager
     # No sound server and an ALSA default device that does not open: every call fails.
-    export PULSE_SERVER="unix:$work/no-pulse-server" JACK_DEFAULT_SERVER="miditest-none-$$"
+    export JACK_DEFAULT_SERVER="miditest-none-$$"
     printf 'pcm.!default { type hw card 99 }\nctl.!default { type hw card 99 }\n' >"$work/alsa-none.conf"
     export ALSA_CONFIG_PATH="$work/alsa-none.conf"
-    start_program
+    start_main_window
     # "On 01" sits at 175,225 (51 by 25); the error list at 5,10 (326 by 106).
     xdotool mousemove --window "$window" --sync 200 237 click --repeat 14 --delay 100 1
     settled_shot "$out/fourteen-failures.png" "$window"
@@ -185,7 +125,7 @@ errors)
 small)
     screen_size=640x480x24 start_x
     start_window_manager
-    start_program
+    start_main_window
     click_at "$window" 308 237
     find_window "$help_caption"
     help=$found
@@ -198,13 +138,12 @@ small)
     # openbox's close button is the title bar's last, at its right end.
     read -r _ _ title _ < <(xprop -id "$help" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
     xdotool mousemove --sync $((left + width - 12)) $((top + title / 2)) click 1
-    help_gone() { ! xdotool search --onlyvisible --name "$help_caption" >/dev/null 2>&1; }
-    check "a click on its close button closes it" wait_for help_gone
+    check "a click on its close button closes it" wait_for gone "$help_caption"
     ;;
 *) fail "mode $mode" ;;
 esac
 
 close_and_wait "$window" "$app_pid"
 check "the program ends with exit code 0" [ "$exit_status" -eq 0 ]
-[ "$failures" -eq 0 ] || fail "$failures checks"
+finish_checks
 log "passed"

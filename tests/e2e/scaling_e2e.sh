@@ -10,14 +10,12 @@ set -euo pipefail
 program=$1
 mode=$2
 out=$3
-here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/harness/harness.sh
+source "$(dirname "$0")/../harness/harness.sh"
 rm -rf "$out"
 mkdir -p "$out"
-source "$here/private_desktop.sh"
-
-failures=0
-check() { local what=$1; shift; if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi; }
-within() { awk -v v="$1" -v lo="$2" -v hi="$3" 'BEGIN {exit !(v >= lo && v <= hi)}'; }
+begin_session
+log_to "$out/checks.txt"
 
 case "$mode" in
 factor)
@@ -34,14 +32,12 @@ dpi)
     ;;
 *) fail "mode $mode" ;;
 esac
-start_audio
+start_pulseaudio
 
-"$program" >"$out/program.log" 2>&1 &
-server_pids+=($!)
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quorvane MIDI Test$' | head -1) || true
-[ -n "$window" ] || fail "the main window did not appear"
-sleep 1
-import -window root "$out/started.png"
+start_program "$out/program.log" "$program"
+find_window '^Quorvane MIDI Test$'
+window=$found
+settled_shot "$out/started.png"
 
 xprop -id "$window" WM_NORMAL_HINTS >"$out/properties.txt"
 xprop -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' >>"$out/properties.txt" || true
@@ -50,8 +46,8 @@ check "fixed size, no larger" grep -q 'program specified maximum size: 674 by 51
 for size in 64 128; do
     check "icon at $size pixels" grep -q "Icon ($size x $size)" "$out/properties.txt"
 done
-read -r X Y < <(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4} END {print x, y}')
-echo "window's client area at $X,$Y"
+read -r X Y < <(window_origin "$window")
+log "window's client area at $X,$Y"
 check "centred across" within $((X + 674 / 2)) 482 542
 check "centred down" within $((Y + 510 / 2)) 354 414
 
@@ -61,7 +57,7 @@ inside() {
     local name=$1 left=$2 top=$3 width=$4 height=$5 box
     box=$(convert "$out/started.png" -crop "$((width * 2 - 8))x$((height * 2 - 8))+$((X + left * 2 + 4))+$((Y + top * 2 + 4))" \
         +repage -colorspace gray -threshold 40% -negate -format '%@ %w %h' info:)
-    echo "$name: ink $box"
+    log "$name: ink $box"
     read -r ink w h <<<"$box"
     [[ $ink =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
     local iw=${BASH_REMATCH[1]} ih=${BASH_REMATCH[2]} ix=${BASH_REMATCH[3]} iy=${BASH_REMATCH[4]}
@@ -93,11 +89,10 @@ check "the hint appears" [ -n "$hint" ]
 # make the screenshot.
 if [ -n "$hint" ]; then
     read -r width height < <(xwininfo -id "$hint" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w, h}')
-    echo "hint window $width by $height pixels"
+    log "hint window $width by $height pixels"
     check "the hint is drawn at twice the size" [ "${height:-0}" -ge 30 ]
+    settled_shot "$out/hint.png"
 fi
-sleep 0.3   # painted
-import -window root "$out/hint.png"
 
-[ "$failures" -eq 0 ] || fail "$failures checks"
-echo "passed"
+finish_checks
+log "passed"

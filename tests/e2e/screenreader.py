@@ -17,7 +17,7 @@ import sys
 import time
 
 import pyatspi
-from gi.repository import GLib
+from gi.repository import Gio, GLib
 
 APPLICATION = "MIDI Test"
 CAPTION = "Quorvane MIDI Test"
@@ -125,6 +125,28 @@ def wait_until(condition, seconds=10):
     return False
 
 
+def accessibility_bus():
+    session = Gio.bus_get_sync(Gio.BusType.SESSION)
+    address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+                                GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, -1, None).unpack()[0]
+    flags = Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION
+    return Gio.DBusConnection.new_for_address_sync(address, flags, None, None)
+
+
+def words(event):
+    """An event type's words, however it is spelt: object:text-changed:insert and
+    Object:TextChanged:Insert both read objecttextchangedinsert."""
+    return "".join(c for c in event.lower() if c.isalnum())
+
+
+def registry_lists(bus, events):
+    """Whether the registry holds a listener for each of the events."""
+    answer = bus.call_sync("org.a11y.atspi.Registry", "/org/a11y/atspi/registry", "org.a11y.atspi.Registry",
+                           "GetRegisteredEvents", None, None, Gio.DBusCallFlags.NONE, -1, None)
+    listed = words(str(answer.unpack()))
+    return all(words(event) in listed for event in events)
+
+
 def press_and_hear(window, button_name, seconds=10):
     """Presses the button through its action; answers the status line's events until its new
     report (name changes, inserted texts) and its name then."""
@@ -152,8 +174,14 @@ def press_and_hear(window, button_name, seconds=10):
 
     events = ["object:property-change:accessible-name", "object:text-changed:insert"]
     pyatspi.Registry.registerEventListener(on_event, *events)
-    # The program learns of a new listener through the registry: give it a moment.
-    GLib.timeout_add(500, press)
+    # The program learns of a new listener from the registry's signal, which the registry sends
+    # before it lists the listener. A call to the program after that is answered only once the
+    # program has handled the signal before it.
+    bus = accessibility_bus()
+    if not wait_until(lambda: registry_lists(bus, events)):
+        sys.exit(f"FAILED: the registry does not list the listener for {events}")
+    action.getName(0)
+    GLib.idle_add(press)
     GLib.timeout_add(seconds * 1000, pyatspi.Registry.stop)
     pyatspi.Registry.start()
     pyatspi.Registry.deregisterEventListener(on_event, *events)
@@ -164,7 +192,7 @@ def press_and_hear(window, button_name, seconds=10):
 def listen(out):
     window = main_window()
     check("the window is a frame named by its caption", window.getRole() == pyatspi.ROLE_FRAME)
-    check("the window is active", pyatspi.STATE_ACTIVE in states_of(window))
+    check("the window is active", wait_until(lambda: pyatspi.STATE_ACTIVE in states_of(window)))
 
     found = list(controls_of(window))
     with open(f"{out}/heard.txt", "w") as heard:

@@ -12,25 +12,13 @@ probe=$2
 desktop_entry=$3
 out=$4
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/harness/harness.sh
+source "$here/../harness/harness.sh"
 rm -rf "$out"
 mkdir -p "$out"
-source "$here/private_desktop.sh"
-
-failures=0
-check() { local what=$1; shift; if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi; }
-within() { awk -v v="$1" -v lo="$2" -v hi="$3" 'BEGIN {exit !(v >= lo && v <= hi)}'; }
-add() { awk -v a="$1" -v b="$2" 'BEGIN {print a + b}'; }
-# The time in seconds at which a recording first rises above -70 dBFS.
-onset() {
-    local seconds t level _
-    seconds=$(awk -v bytes="$(stat -c %s "$1")" 'BEGIN {print bytes / 4 / 44100}')
-    for t in $(seq 0 0.05 "$seconds"); do
-        read -r level _ < <("$probe" "$1" "$t" "$(add "$t" 0.05)" 2>/dev/null || echo -200 0)
-        within "$level" -70 0 && { echo "$t"; return 0; }
-    done
-    return 1
-}
-screenshot() {
+begin_session
+log_to "$out/checks.txt"
+weston_screenshot() {
     mkdir -p "$work/shot"
     (cd "$work/shot" && weston-screenshooter) && mv "$work"/shot/*.png "$out/$1.png"
 }
@@ -40,33 +28,27 @@ screenshot() {
 # null sink plays.
 run_program() {
     switch_accessibility_on
-    env "${@:3}" "$program" >"$out/$1.log" 2>&1 &
-    local app_pid=$!
-    server_pids+=("$app_pid")
+    start_program "$out/$1.log" env "${@:3}" "$program"
     /usr/bin/python3 "$here/screenreader.py" wait
     "$2"
-    screenshot "$1"
-    record "$out/$1.raw"
+    weston_screenshot "$1"
+    record_start "$out/$1.raw"
     local report level pitch
     report=$(/usr/bin/python3 "$here/screenreader.py" press "On 01" | tail -1)
-    sleep 1.2
-    stop_recording
+    record_for 1.2
+    record_stop
     # The note is measured from 0.2 to 1.0 seconds after it starts, however long the press
     # took to arrive.
-    local start
-    start=$(onset "$out/$1.raw") || fail "$1: nothing sounded"
-    read -r level pitch < <("$probe" "$out/$1.raw" "$(add "$start" 0.2)" "$(add "$start" 1.0)")
-    echo "$1: On 01 reported '$report', $level dBFS, $pitch Hz"
+    read -r level pitch < <(measure_from_onset "$out/$1.raw" 0.2 1.0)
+    log "$1: On 01 reported '$report', $level dBFS, $pitch Hz"
     check "$1: On 01 reports O.K." [ "$report" = "O.K." ]
     check "$1: On 01 sounds" within "$level" -60 0
     check "$1: On 01 at key 49 (138.6 Hz)" within "$pitch" 134.5 142.5
-    kill "$app_pid"
-    wait "$app_pid" 2>/dev/null || true
-    forget "$app_pid"
+    stop_processes "$app_pid"
 }
 
 start_wayland
-start_audio
+start_pulseaudio
 start_accessibility_bus
 
 # Natively, as Qt picks with a Wayland display at hand: the caption is the toplevel's title and
@@ -86,7 +68,8 @@ run_program wayland wayland_window WAYLAND_DEBUG=client
 x11_window() {
     track_xwayland
     local window
-    window=$(xdotool search --onlyvisible --name '^Quorvane MIDI Test$' | head -1)
+    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quorvane MIDI Test$' | head -1) || true
+    [ -n "$window" ] || fail "xwayland: no window of the program is mapped"
     xprop -id "$window" WM_NAME WM_CLASS >"$out/xwayland-properties.txt"
     xprop -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' >>"$out/xwayland-properties.txt" || true
     check "xwayland: caption" grep -q 'WM_NAME(.*) = "Quorvane MIDI Test"' "$out/xwayland-properties.txt"
@@ -95,5 +78,5 @@ x11_window() {
 }
 run_program xwayland x11_window QT_QPA_PLATFORM=xcb
 
-[ "$failures" -eq 0 ] || fail "$failures checks"
-echo "passed"
+finish_checks
+log "passed"

@@ -57,6 +57,8 @@ void WindowStartTest::dedEnterRunsOnceAfterShow()
         callsMadeAtEnter.push_back(window.output().records().size());
     });
     QVERIFY(window.Start());
+    QTRY_COMPARE(callsMadeAtEnter, std::vector<std::size_t>{2});
+    // Once: no second entry while the events of the next moments are handled.
     QTest::qWait(50);
     QCOMPARE(callsMadeAtEnter, std::vector<std::size_t>{2});
 }
@@ -127,9 +129,10 @@ void WindowStartTest::minimiseAndRestoreDoNotShowAgain()
     MainWindow window;
     QVERIFY(window.Start());
     window.form().showMinimized();
-    QTest::qWait(20);
+    QTRY_VERIFY(window.form().windowHandle()->windowStates() & Qt::WindowMinimized);
     window.form().BringToFront();
-    QTest::qWait(20);
+    QVERIFY(QTest::qWaitForWindowActive(&window.form()));
+    QVERIFY(!(window.form().windowHandle()->windowStates() & Qt::WindowMinimized));
     QCOMPARE(window.calls(), (std::vector<Call>{Call::Open, Call::SetVolume}));
 }
 

@@ -11,38 +11,23 @@ set -euo pipefail
 deb=$(realpath "$1")
 probe=$(realpath "$2")
 out=$3
+# shellcheck source=tests/harness/harness.sh
+source "$(dirname "$0")/../harness/harness.sh"
 rm -rf "$out"
 mkdir -p "$out"
 started=$(date +%s)
-
-log() { echo "$*" | tee -a "$out/steps.txt"; }
-fail() { log "FAILED: $*"; exit 1; }
-failures=0
-check() { local what=$1; shift; if "$@"; then log "ok: $what"; else log "FAILED: $what"; failures=$((failures + 1)); fi; }
-within() { awk -v v="$1" -v lo="$2" -v hi="$3" 'BEGIN {exit !(v >= lo && v <= hi)}'; }
+log_to "$out/steps.txt"
 
 if [ "$(id -u)" -ne 0 ]; then
     log "skipped: making a Debian root and chrooting into it needs root"
     exit 77
 fi
 
-work=$(mktemp -d /tmp/fresh-debian.XXXXXX)
-root=$work/root
 # Mounts are made only inside private mount namespaces (in_root), so they end with the
-# processes that use them, also when a step fails; the root is deleted only when nothing is
-# mounted below it.
-cleanup() {
-    for pid in ${rec_pid:-} ${app_pid:-} ${wm_pid:-} ${pulse_pid:-} ${x_pid:-}; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    if findmnt -rn -o TARGET | grep -qF "$work"; then
-        echo "fresh_system: mounts left below $work, not deleting it" >&2
-    else
-        rm -rf --one-file-system "$work"
-    fi
-}
-trap cleanup EXIT
+# processes that use them, also when a step fails; the session's folder, which holds the root,
+# is deleted only when nothing is mounted below it.
+begin_session
+root=$work/root
 
 # "${in_root[@]}" command...: runs the command in the root, with /proc and /dev mounted in a
 # mount namespace of its own. The command takes over the process, so that the pid of a
@@ -89,59 +74,33 @@ check "every library of the program is installed" bash -c "grep -q '=> /' '$out/
 # whose socket is in the root's /run, where the program finds it.
 session=/run/session
 mkdir -m 700 "$root$session"
-display_file=$work/display
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
-x_pid=$!
-for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.05; done
-[ -s "$display_file" ] || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$display_file")"
-wm_ready=$work/wm-ready
-openbox --sm-disable --startup "touch $wm_ready" >/dev/null 2>&1 &
-wm_pid=$!
-for _ in $(seq 200); do [ -e "$wm_ready" ] && break; sleep 0.05; done
-[ -e "$wm_ready" ] || fail "openbox did not start"
-export PULSE_SERVER="unix:$root$session/pulse.sock" HOME=$work XDG_RUNTIME_DIR=$work
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
-    --load="module-native-protocol-unix auth-anonymous=1 socket=$root$session/pulse.sock" \
-    --load="module-null-sink sink_name=rec norewinds=1" >"$out/pulseaudio.log" 2>&1 &
-pulse_pid=$!
-for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
-pactl info >/dev/null 2>&1 || fail "pulseaudio did not start"
+start_x
+start_window_manager
+start_pulseaudio "$root$session/pulse.sock"
 
 # The program in the root, with nothing of this machine's environment but the display.
-"${in_root[@]}" env -i PATH=/usr/bin:/bin HOME=/root LANG=C.UTF-8 DISPLAY="$DISPLAY" \
-    XDG_RUNTIME_DIR="$session" PULSE_SERVER="unix:$session/pulse.sock" miditest \
-    >"$out/program.log" 2>&1 &
-app_pid=$!
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quorvane MIDI Test$' | head -1) || true
-[ -n "$window" ] || fail "the main window did not appear (see program.log)"
+start_program "$out/program.log" "${in_root[@]}" env -i PATH=/usr/bin:/bin HOME=/root LANG=C.UTF-8 \
+    DISPLAY="$DISPLAY" XDG_RUNTIME_DIR="$session" PULSE_SERVER="unix:$session/pulse.sock" miditest
+find_window '^Quorvane MIDI Test$'
+window=$found
 log "the main window is up"
-xdotool windowactivate --sync "$window" 2>/dev/null || true
-sleep 0.5
-import -window root "$out/started.png"
+settled_shot "$out/started.png"
 
 # On 01: the note of key 49 (138.6 Hz) on the null sink.
-parec -d rec.monitor --latency-msec=20 --format=float32le --rate=44100 --channels=1 --raw "$out/on01.raw" &
-rec_pid=$!
-sleep 0.3
-xdotool mousemove --window "$window" --sync 200 237 click 1
-sleep 1.5
-kill "$rec_pid"; wait "$rec_pid" 2>/dev/null || true; rec_pid=
-read -r level pitch < <("$probe" "$out/on01.raw" 0.6 1.6)
+record_start "$out/on01.raw"
+click_at "$window" 200 237
+record_for 1.5
+record_stop
+read -r level pitch < <(measure_from_onset "$out/on01.raw" 0.3 1.3)
 log "On 01: $level dBFS, $pitch Hz"
 check "On 01 sounds" within "$level" -60 0
 check "On 01 at key 49 (138.6 Hz)" within "$pitch" 134.5 142.5
 
 # Off 01 and close from the window manager: exit code 0.
-xdotool mousemove --window "$window" --sync 255 237 click 1
-xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
-for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-status=0
-wait "$app_pid" || status=$?
-app_pid=
-check "the program ends with exit code 0" [ "$status" -eq 0 ]
-for pid in $pulse_pid $wm_pid $x_pid; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
-pulse_pid= wm_pid= x_pid=
+click_at "$window" 255 237
+close_and_wait "$window" "$app_pid"
+check "the program ends with exit code 0" [ "$exit_status" -eq 0 ]
+stop_all_processes
 rm -rf "${root:?}$session"
 
 # Purged: none of its files, no record of it, and nothing anywhere that names it.
@@ -165,5 +124,5 @@ mentions=$(paste -sd' ' "$out/mentions-it.txt")
 check "no file mentions it (${mentions:-none})" [ -z "$mentions" ]
 
 log "took $(($(date +%s) - started)) s"
-[ "$failures" -eq 0 ] || fail "$failures checks"
+finish_checks
 log "fresh system passed"

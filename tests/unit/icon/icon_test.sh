@@ -7,10 +7,9 @@ set -euo pipefail
 svg=$1
 sizes=$2
 differing_pixels=$(dirname "$0")/../../differing_pixels.sh
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-check() { local what=$1; shift; if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi; }
+# shellcheck source=tests/harness/harness.sh
+source "$(dirname "$0")/../../harness/harness.sh"
+begin_session
 
 for size in 16 32 48 64 128; do
     png="$sizes/${size}x${size}/miditest.png"
@@ -22,4 +21,4 @@ for size in 32 64 128; do
     check "the scalable picture at $size pixels is the $size pixel image ($differing pixels differ)" \
         awk -v n="$differing" 'BEGIN {exit !(n == 0)}'
 done
-[ "$failures" -eq 0 ]
+finish_checks
