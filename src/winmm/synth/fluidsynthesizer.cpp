@@ -1,6 +1,6 @@
 #include "fluidsynthesizer.h"
 
-#include "fluidlibrary.h"
+#include "loadedlibraries.h"
 
 #include <algorithm>
 #include <iterator>

@@ -3,7 +3,7 @@
 // FluidSynth 2.4 and later cannot change a synthesizer's rate afterwards, so a new rate means
 // a new synthesizer; it takes over the soundfont of the one it replaces instead of reading it
 // again. The only place that calls FluidSynth, through the library loaded on first use
-// (fluidlibrary.h).
+// (loadedlibraries.h).
 
 #include "shortmessage.h"
 

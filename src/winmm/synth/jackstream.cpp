@@ -4,7 +4,7 @@
 
 #include "audiostreams.h"
 #include "clientname.h"
-#include "jacklibrary.h"
+#include "loadedlibraries.h"
 #include "serverstream.h"
 
 #include <unistd.h>

@@ -1,7 +1,6 @@
 #include "librarylogs.h"
 
-#include "fluidlibrary.h"
-#include "jacklibrary.h"
+#include "loadedlibraries.h"
 
 #include <alsa/asoundlib.h>
 

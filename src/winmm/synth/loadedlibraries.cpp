@@ -1,0 +1,46 @@
+#include "loadedlibraries.h"
+
+#include "librarylogs.h"
+#include "runtimelibrary.h"
+
+namespace winmm {
+namespace {
+
+// Binds a library's functions into the one table of their type and routes its log.
+template <typename Table>
+const Table* loadTable(const char* soname, bool (*bindAll)(const RuntimeLibrary&, Table&), void (*route)(const Table&))
+{
+    static Table table;
+    const auto library = RuntimeLibrary::open(soname);
+    if (!library || !bindAll(*library, table))
+        return nullptr;
+    route(table);
+    return &table;
+}
+
+#define WINMM_BIND(name) &&library.bind(#name, functions.name)
+bool bindFluid(const RuntimeLibrary& library, FluidLibrary& functions)
+{
+    return true WINMM_FLUID_FUNCTIONS(WINMM_BIND);
+}
+bool bindJack(const RuntimeLibrary& library, JackLibrary& functions)
+{
+    return true WINMM_JACK_FUNCTIONS(WINMM_BIND);
+}
+#undef WINMM_BIND
+
+}  // namespace
+
+const FluidLibrary* fluidLibrary()
+{
+    static const FluidLibrary* const library = loadTable(WINMM_FLUIDSYNTH_SONAME, bindFluid, routeFluidLogs);
+    return library;
+}
+
+const JackLibrary* jackLibrary()
+{
+    static const JackLibrary* const library = loadTable(WINMM_JACK_SONAME, bindJack, routeJackLogs);
+    return library;
+}
+
+}  // namespace winmm
