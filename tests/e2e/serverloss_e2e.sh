@@ -22,7 +22,8 @@ start_x
 start_window_manager
 start_server
 
-start_program "$out/program.log" "$program"
+# The program's account (on stderr, in program.log) says when its output stops playing.
+MIDITEST_DEBUG=1 start_program "$out/program.log" "$program"
 find_window '^Quorvane MIDI Test$'
 window=$found
 
@@ -54,8 +55,9 @@ read_error_list
 check "nothing in the error list" [ -z "$errors" ]
 
 stop_sound_server
-# The program learns of the loss from its connection to the server.
-sleep 0.5
+# The program learns of the loss from its connection to the server, on a thread of its own.
+wait_for grep -q "^miditest: audio: $backend stopped playing" "$out/program.log" ||
+    fail "the program did not notice that $backend went away"
 on01
 read_error_list
 echo "$errors" >"$out/2-error-list.txt"

@@ -43,6 +43,7 @@ private:
 
 AlsaStream::~AlsaStream()
 {
+    closing();
     stopping_ = true;
     if (writer_.joinable())
         writer_.join();

@@ -65,6 +65,7 @@ private:
 
 JackStream::~JackStream()
 {
+    closing();
     if (client_ != nullptr)
         jack_->jack_client_close(client_);
 }

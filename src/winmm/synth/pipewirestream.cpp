@@ -85,6 +85,7 @@ private:
 
 PipeWireStream::~PipeWireStream()
 {
+    closing();
     if (loop_ == nullptr)
         return;
     pw_thread_loop_lock(loop_);

@@ -63,6 +63,7 @@ private:
 
 PulseStream::~PulseStream()
 {
+    closing();
     if (loop_ == nullptr)
         return;
     pa_threaded_mainloop_lock(loop_);

@@ -1,5 +1,7 @@
 #include "serverstream.h"
 
+#include "debuglog.h"
+
 #include <pthread.h>
 #include <sched.h>
 
@@ -10,6 +12,12 @@ namespace winmm {
 ServerStream::ServerStream(SynthEngine& engine, std::string_view name, int sampleRate, int bufferFrames)
     : engine_(engine), name_(name), sampleRate_(sampleRate), bufferFrames_(bufferFrames)
 {
+}
+
+void ServerStream::setPlaying(bool playing)
+{
+    if (playing_.exchange(playing) && !playing)
+        debugLine("audio: " + std::string(name_) + " stopped playing");
 }
 
 void ServerStream::renderInterleaved(float* out, int frames)

@@ -44,7 +44,11 @@ protected:
 
     void setSampleRate(int rate) { sampleRate_ = rate; }
     void setBufferFrames(int frames) { bufferFrames_ = frames; }
-    void setPlaying(bool playing) { playing_ = playing; }
+    // A stream that played and stops (its server went away, say) says so in the debug account.
+    void setPlaying(bool playing);
+    // First thing a stream's destructor does: closed by the service, it stops playing without
+    // a word in the account.
+    void closing() { playing_ = false; }
     void countUnderrun() { underruns_.fetch_add(1, std::memory_order_relaxed); }
 
 private:
