@@ -3,6 +3,7 @@
 // does not recover from (it was unplugged) stops the stream for good.
 
 #include "audiostreams.h"
+#include "librarylogs.h"
 #include "serverstream.h"
 
 #include <alsa/asoundlib.h>
@@ -53,6 +54,7 @@ AlsaStream::~AlsaStream()
 
 std::string AlsaStream::open()
 {
+    routeAlsaLogs();  // ALSA's diagnostics (no such device, say) stay off the terminal
     const auto failed = [](const char* what, int error) { return std::string(what) + ": " + snd_strerror(error); };
     // A device held by another program answers at once instead of making the open wait.
     if (const int error = snd_pcm_open(&pcm_, deviceName, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK); error < 0) {

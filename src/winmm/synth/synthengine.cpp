@@ -46,7 +46,6 @@ constexpr std::chrono::milliseconds playingCheckInterval{20};
 
 std::unique_ptr<SynthEngine> SynthEngine::load(std::vector<std::filesystem::path> candidates)
 {
-    routeAlsaLogs();
     // The places looked at, joined only for the account: the open does not pay for them.
     std::string places;
     if (debugging()) {
