@@ -38,7 +38,9 @@ copy_with_libraries() {
 }
 copy_with_libraries "$program" "$root/usr/bin/$(basename "$program")"
 for name in "$@"; do
-  library=$(/sbin/ldconfig -p | awk -v name="$name" '$1 == name && /x86-64/ {print $NF; exit}')
+  # awk reads to the end: leaving at the first match would end ldconfig with SIGPIPE, a failure
+  # under pipefail.
+  library=$(/sbin/ldconfig -p | awk -v name="$name" '$1 == name && /x86-64/ && !found {print $NF; found = 1}')
   [ -n "$library" ] || { echo "make-initramfs: no library $name on this system" >&2; exit 1; }
   mkdir -p "$root$(dirname "$library")"
   cp -L "$library" "$root$library"
