@@ -27,8 +27,11 @@ Environment Environment::system()
 
 std::unique_ptr<MidiOutput> Devices::openMapper()
 {
-    if (sequencer_ == nullptr)
+    if (sequencer_ == nullptr) {
         sequencer_ = environment_.openSequencer();
+        if (sequencer_ != nullptr && !followed_.empty())
+            sequencer_->follow(followed_);
+    }
     if (sequencer_ != nullptr && debugging())
         debugLine("sequencer: port " + sequencer_->address() +
                   (sequencer_->hasSubscribers() ? " has subscribers: messages go to them"
@@ -46,6 +49,13 @@ std::shared_ptr<MidiOutput> Devices::openSynthesizer()
     if (synthesizer_ == nullptr)
         synthesizer_ = environment_.loadSynthesizer();
     return synthesizer_ != nullptr ? synthesizer_->open() : nullptr;
+}
+
+void Devices::followPorts(std::vector<PortName> names)
+{
+    followed_ = std::move(names);
+    if (sequencer_ != nullptr)
+        sequencer_->follow(followed_);
 }
 
 std::uint64_t Devices::audioUnderruns()

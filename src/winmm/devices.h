@@ -3,12 +3,14 @@
 // synthesizer and the sequencer port.
 
 #include "interceptor.h"
+#include "midiports.h"
 #include "midioutput.h"
 #include "sequencerport.h"
 #include "synthesizer.h"
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace winmm {
 
@@ -32,6 +34,8 @@ public:
     std::unique_ptr<MidiOutput> openMapper();
     // Underruns of the synthesizer's audio output while handles use it.
     std::uint64_t audioUnderruns();
+    // The destinations the sequencer port connects to, from its opening on.
+    void followPorts(std::vector<PortName> names);
 
 private:
     std::shared_ptr<MidiOutput> openSynthesizer();
@@ -42,6 +46,7 @@ private:
     std::unique_ptr<Synthesizer> synthesizer_;
     // Lives for the process, so that the connections users make survive a reset.
     std::shared_ptr<SequencerPort> sequencer_;
+    std::vector<PortName> followed_;
 };
 
 }  // namespace winmm

@@ -1,5 +1,10 @@
 #include "router.h"
 
+#include "debuglog.h"
+
+#include <cstdio>
+#include <string>
+
 namespace winmm {
 namespace {
 
@@ -16,6 +21,18 @@ std::size_t noteOf(const ShortMessage& message)
 ShortMessage noteOff(std::size_t note)
 {
     return ShortMessage::noteOff(static_cast<int>(note / keys), static_cast<std::uint8_t>(note % keys));
+}
+
+// "91 31 7F", as the account shows a message.
+std::string hexBytes(const ShortMessage& message)
+{
+    std::string text;
+    for (int i = 0; i < message.length; ++i) {
+        char byte[4];
+        std::snprintf(byte, sizeof byte, "%02X", message.bytes[static_cast<std::size_t>(i)]);
+        text += (i == 0 ? "" : " ") + std::string(byte);
+    }
+    return text;
 }
 
 MMRESULT firstFailure(MMRESULT sofar, MMRESULT next)
@@ -82,8 +99,10 @@ MMRESULT MapperOutput::send(const ShortMessage& message)
             return *released;
     }
     const Route route = currentRoute();
-    if (route == Route::None)
+    if (route == Route::None) {
+        debugLine("message " + hexBytes(message) + ": reaches nobody (no subscriber, no synthesizer)");
         return MIDIERR_NOTREADY;
+    }
     return deliver(route, message);
 }
 
@@ -106,6 +125,8 @@ std::optional<MMRESULT> MapperOutput::releaseHeld(const ShortMessage& message)
 MMRESULT MapperOutput::deliver(Route route, const ShortMessage& message)
 {
     const MMRESULT result = output(route).send(message);
+    if (debugging())
+        account(route, message, result);
     if (result != MMSYSERR_NOERROR)
         return result;
     Played& state = played(route);
@@ -115,6 +136,20 @@ MMRESULT MapperOutput::deliver(Route route, const ShortMessage& message)
     else if (message.isNoteOff())
         state.held.reset(noteOf(message));
     return result;
+}
+
+void MapperOutput::account(Route route, const ShortMessage& message, MMRESULT result)
+{
+    std::string line = "message " + hexBytes(message) + ": ";
+    if (route == Route::Sequencer) {
+        const int receivers = sequencer_->subscriberCount();
+        line += "to the sequencer, " + std::to_string(receivers) + (receivers == 1 ? " receiver" : " receivers");
+    } else {
+        line += "to the synthesizer";
+    }
+    if (result != MMSYSERR_NOERROR)
+        line += ", answered " + std::to_string(result);
+    debugLine(line);
 }
 
 MMRESULT MapperOutput::setVolume(float left, float right)

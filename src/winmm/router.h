@@ -17,6 +17,8 @@ namespace winmm {
 class SubscribableOutput : public MidiOutput {
 public:
     virtual bool hasSubscribers() = 0;
+    // How many receive the messages now: for the service's account.
+    virtual int subscriberCount() = 0;
 };
 
 enum class Route { Sequencer, Synthesizer, None };
@@ -54,6 +56,8 @@ private:
     MidiOutput& output(Route route);
     Played& played(Route route) { return played_[static_cast<std::size_t>(route)]; }
     MMRESULT deliver(Route route, const ShortMessage& message);
+    // Where a message went, in the service's account.
+    void account(Route route, const ShortMessage& message, MMRESULT result);
     // A note off to every reachable output that holds its note; nothing when none does.
     std::optional<MMRESULT> releaseHeld(const ShortMessage& noteOff);
 

@@ -1,45 +1,25 @@
 #include "sequencerport.h"
 
 #include "clientname.h"
-#include "librarylogs.h"
+#include "debuglog.h"
+#include "kernelsequencer.h"
 #include "sequencerevent.h"
 
 #include <alsa/asoundlib.h>
 
 #include <mutex>
-#include <string_view>
 
 namespace winmm {
-namespace {
-
-// The kernel's sequencer, as ALSA's own configuration defines it. Opened with this alone, not
-// with the whole configuration, which snd_seq_open reads first: its hooks for the sound
-// servers' ALSA plugins connect to the server just to choose PCM defaults, and reading it all
-// took more than the rest of opening the mapper together.
-constexpr std::string_view kernelSequencer = "seq.default { type hw }";
-
-int openKernelSequencer(snd_seq_t** sequencer)
-{
-    snd_config_t* configuration = nullptr;
-    if (const int error = snd_config_load_string(&configuration, kernelSequencer.data(), kernelSequencer.size());
-        error < 0)
-        return error;
-    const int result = snd_seq_open_lconf(sequencer, "default", SND_SEQ_OPEN_OUTPUT, 0, configuration);
-    snd_config_delete(configuration);
-    return result;
-}
-
-}  // namespace
 
 Opening<SequencerPort> SequencerPort::open()
 {
-    routeAlsaLogs();  // ALSA's diagnostics (no sequencer device, say) stay off the terminal
     const auto failed = [](const char* what, int error) {
         return declined<SequencerPort>(std::string(what) + ": " + snd_strerror(error));
     };
     snd_seq_t* sequencer = nullptr;
-    if (const int error = openKernelSequencer(&sequencer); error < 0)
-        return failed("no ALSA sequencer", error);
+    // Input too: the announcements of clients and ports that come and go.
+    if (const int error = openKernelSequencer(&sequencer, SND_SEQ_OPEN_DUPLEX); error < 0)
+        return declined<SequencerPort>(noSequencerReason(error));
     if (const int error = snd_seq_set_client_name(sequencer, clientName); error < 0) {
         snd_seq_close(sequencer);
         return failed("snd_seq_set_client_name", error);
@@ -57,19 +37,49 @@ SequencerPort::SequencerPort(snd_seq_t* sequencer, int port) : sequencer_(sequen
 
 SequencerPort::~SequencerPort()
 {
+    follower_.reset();
     snd_seq_close(sequencer_);
+}
+
+void SequencerPort::follow(std::vector<PortName> names)
+{
+    std::lock_guard lock(mutex_);
+    if (follower_ == nullptr && !names.empty()) {
+        std::string reason;
+        follower_ = DestinationFollower::start(sequencer_, port_, mutex_, reason);
+        if (follower_ == nullptr) {
+            warningLine("cannot connect to the ports named: " + reason);
+            return;
+        }
+    }
+    if (follower_ != nullptr)
+        follower_->follow(std::move(names));
 }
 
 bool SequencerPort::hasSubscribers()
 {
     std::lock_guard lock(mutex_);
+    return hasSubscriber(0);
+}
+
+int SequencerPort::subscriberCount()
+{
+    std::lock_guard lock(mutex_);
+    int count = 0;
+    while (hasSubscriber(count))
+        ++count;
+    return count;
+}
+
+bool SequencerPort::hasSubscriber(int index)
+{
     snd_seq_query_subscribe_t* query = nullptr;
     snd_seq_query_subscribe_alloca(&query);
     snd_seq_addr_t root{static_cast<unsigned char>(snd_seq_client_id(sequencer_)),
                         static_cast<unsigned char>(port_)};
     snd_seq_query_subscribe_set_root(query, &root);
     snd_seq_query_subscribe_set_type(query, SND_SEQ_QUERY_SUBS_READ);
-    snd_seq_query_subscribe_set_index(query, 0);
+    snd_seq_query_subscribe_set_index(query, index);
     return snd_seq_query_port_subscribers(sequencer_, query) >= 0;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The program's port on the ALSA sequencer: client "MIDI Test" with one output port that other
-// clients subscribe to (aconnect, a patchbay). Events go out directly, unqueued, to every
-// subscriber, with the bytes as composed.
+// clients subscribe to (aconnect, a patchbay), and that the service connects to the
+// destinations a person named. Events go out directly, unqueued, to every subscriber, with
+// the bytes as composed.
 
+#include "destinationfollower.h"
 #include "opening.h"
 #include "router.h"
 
@@ -24,8 +26,12 @@ public:
     SequencerPort& operator=(const SequencerPort&) = delete;
 
     bool hasSubscribers() override;
+    int subscriberCount() override;
     // Client and port, as aconnect names them ("128:0").
     std::string address() const;
+    // Connects the port to these destinations whenever they exist, instead of the ones
+    // followed before.
+    void follow(std::vector<PortName> names);
 
     MMRESULT send(const ShortMessage& message) override;
     MMRESULT setVolume(float left, float right) override;  // not supported
@@ -34,10 +40,13 @@ public:
 private:
     SequencerPort(snd_seq_t* sequencer, int port);
     MMRESULT output(const ShortMessage& message);
+    // With the lock held: whether the port has a subscriber at this index (more than index).
+    bool hasSubscriber(int index);
 
-    std::mutex mutex_;
+    std::mutex mutex_;  // every use of sequencer_
     snd_seq_t* sequencer_;
     int port_;
+    std::unique_ptr<DestinationFollower> follower_;  // from the first destination named on
 };
 
 }  // namespace winmm

@@ -4,6 +4,7 @@
 #include "service.h"
 
 #include "handletable.h"
+#include "midiports.h"
 #include "mmsystem.h"
 #include "shortmessage.h"
 
@@ -147,6 +148,12 @@ void useEnvironment(Environment environment)
     std::lock_guard lock(service().mutex);
     service().interceptor.store(environment.interceptor);
     replaced = std::exchange(service().devices, std::make_shared<Devices>(std::move(environment)));
+}
+
+void followPorts(std::vector<PortName> names)
+{
+    std::lock_guard lock(service().mutex);
+    service().devices->followPorts(std::move(names));
 }
 
 std::uint64_t audioUnderruns()

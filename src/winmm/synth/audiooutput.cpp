@@ -5,8 +5,6 @@ namespace winmm {
 std::unique_ptr<AudioOutput> AudioOutput::open(SynthEngine& engine, SinkOpener openSink)
 {
     auto sink = openSink(engine);
-    if (sink == nullptr)
-        return nullptr;
     return std::unique_ptr<AudioOutput>(new AudioOutput(engine, std::move(openSink), std::move(sink)));
 }
 
@@ -18,7 +16,7 @@ AudioOutput::AudioOutput(SynthEngine& engine, SinkOpener openSink, std::unique_p
 
 AudioOutput::~AudioOutput()
 {
-    engine_.attach(nullptr, SynthEngine::Start::Fresh);
+    engine_.attach(nullptr, SynthEngine::Start::Resume);
 }
 
 bool AudioOutput::ensurePlaying()

@@ -1,7 +1,8 @@
 #pragma once
 // The synthesizer's way out, shared by every handle that plays on it: one audio sink at a
-// time, attached to the engine. When the sink stops (its sound server went away), the next
-// call that needs audio opens a new one, so that sound comes back without a reset.
+// time, attached to the engine. While there is none (no sound server runs yet, or it went
+// away), each call that needs audio looks for one, so that sound comes as soon as a server is
+// there, without a reset.
 
 #include "audiosink.h"
 #include "synthengine.h"
@@ -18,7 +19,7 @@ public:
     // The first sink that opens, or null when none does.
     using SinkOpener = std::function<std::unique_ptr<AudioSink>(SynthEngine&)>;
 
-    // Null when no sink opens.
+    // Plays through the first sink that opens, or through none until one does.
     static std::unique_ptr<AudioOutput> open(SynthEngine& engine, SinkOpener openSink);
     ~AudioOutput();
     AudioOutput(const AudioOutput&) = delete;
@@ -36,7 +37,7 @@ private:
     SynthEngine& engine_;
     SinkOpener openSink_;
     std::mutex mutex_;
-    std::unique_ptr<AudioSink> sink_;  // null after a failed reopen
+    std::unique_ptr<AudioSink> sink_;  // null while no sink opens
 };
 
 }  // namespace winmm

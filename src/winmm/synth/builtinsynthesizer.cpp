@@ -32,8 +32,6 @@ std::shared_ptr<MidiOutput> BuiltinSynthesizer::open()
     auto audio = audio_.lock();
     if (audio == nullptr) {
         audio = AudioOutput::open(*engine_, openAudio_);
-        if (audio == nullptr)
-            return nullptr;
         audio_ = audio;
     }
     return std::make_shared<SynthOutput>(*engine_, std::move(audio));

@@ -9,6 +9,8 @@
 #include <pulse/pulseaudio.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace winmm {
@@ -20,6 +22,23 @@ constexpr pa_usec_t setupTimeoutUsec = 3 * PA_USEC_PER_SEC;
 // underrun every few seconds on a busy machine, where the server's own main thread, which
 // carries the stream's data, waits for the processor.
 constexpr int queuedPeriods = 3;
+
+// Where PulseAudio's client library looks for the server first, for the account: a stale
+// PULSE_SERVER is a common reason for no sound.
+std::string serverLookedFor()
+{
+    const auto setting = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0' ? std::optional<std::string>(value) : std::nullopt;
+    };
+    if (const auto server = setting("PULSE_SERVER"))
+        return *server + " (PULSE_SERVER)";
+    if (const auto runtime = setting("PULSE_RUNTIME_PATH"))
+        return *runtime + "/native";
+    if (const auto runtime = setting("XDG_RUNTIME_DIR"))
+        return *runtime + "/pulse/native";
+    return "the default address";
+}
 
 class PulseStream final : public ServerStream {
 public:
@@ -112,10 +131,11 @@ std::string PulseStream::connectContext()
     pa_context_set_state_callback(context_, onContextState, this);
     // Where the server is comes from the user's settings (PULSE_SERVER, client.conf); a server
     // is never started for the program.
+    const std::string failure = "cannot connect to PulseAudio at " + serverLookedFor();
     if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-        return lastError("cannot connect to PulseAudio");
+        return lastError(failure.c_str());
     if (std::string reason = awaitSetup(contextSetup_); !reason.empty())
-        return "cannot connect to PulseAudio: " + reason;
+        return failure + ": " + reason;
     return {};
 }
 

@@ -121,12 +121,12 @@ void SynthEngine::attach(AudioSink* sink, Start start)
 {
     std::lock_guard lock(mutex_);
     sink_ = sink;
-    if (sink != nullptr && start == Start::Fresh)
+    if (start == Start::Fresh)
         leftGain_ = rightGain_ = 1.0f;
-    if (sink != nullptr && synth_ != nullptr) {
+    if (synth_ != nullptr) {
         if (start == Start::Fresh)
             synth_->reset();
-        else
+        else if (sink != nullptr)
             synth_->silence();
         followSinkRate();
     }

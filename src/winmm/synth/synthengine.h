@@ -55,8 +55,8 @@ public:
     // Whether every candidate failed to load.
     bool failed();
 
-    // Starts playing into sink, at the sink's rate; null stops playing. The sink must stay
-    // alive until detached. A sink at a rate the synthesizer was not made at gets a new
+    // Starts playing into sink, at the sink's rate; null stops playing (a fresh start then
+    // prepares the next sink). The sink must stay alive until detached. A sink at a rate the synthesizer was not made at gets a new
     // synthesizer at that rate with the same soundfont, programs and controllers.
     void attach(AudioSink* sink, Start start);
 

@@ -3,6 +3,7 @@
 #include "debuglog.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <string>
 
@@ -31,7 +32,12 @@ std::string describe(const ServerStream& stream)
 std::unique_ptr<AudioSink> openFirstStream(SynthEngine& engine, std::span<const AudioStreamKind* const> kinds,
                                            std::string_view choice)
 {
-    const auto chosen = [choice](const AudioStreamKind* kind) { return choice.empty() || kind->name == choice; };
+    const auto sameLetter = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    };
+    const auto chosen = [&](const AudioStreamKind* kind) {
+        return choice.empty() || std::equal(kind->name.begin(), kind->name.end(), choice.begin(), choice.end(), sameLetter);
+    };
     if (std::none_of(kinds.begin(), kinds.end(), chosen)) {
         warningLine("MIDITEST_AUDIO=" + std::string(choice) + " names no audio output; the outputs are " +
                     names(kinds));

@@ -124,11 +124,14 @@ protected:
         std::filesystem::remove_all(runtime_);
     }
 
+    // The account of an open and of one message, which finds no audio output either.
     std::string openAccount()
     {
         HMIDIOUT h{};
         ::testing::internal::CaptureStderr();
-        EXPECT_EQ(midiOutOpen(&h, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MIDIERR_NODEVICE);
+        EXPECT_EQ(midiOutOpen(&h, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+        EXPECT_EQ(midiOutShortMsg(h, 0x00803191), MIDIERR_NOTREADY);
+        EXPECT_EQ(midiOutClose(h), MMSYSERR_NOERROR);
         return ::testing::internal::GetCapturedStderr();
     }
 
@@ -148,19 +151,27 @@ TEST_F(NothingThere, TheAccountSaysWhyEveryOutputDeclined)
 {
     const std::string account = openAccount();
     const auto declines = linesStarting(account, "miditest: audio: ");
-    ASSERT_EQ(names(declines), (std::vector<std::string>{"pipewire", "pulseaudio", "alsa", "jack", "no"})) << account;
+    const std::vector<std::string> search{"pipewire", "pulseaudio", "alsa", "jack", "no"};
+    std::vector<std::string> twice = search;
+    twice.insert(twice.end(), search.begin(), search.end());
+    ASSERT_EQ(names(declines), twice) << "looked for at the open and again for the message\n" << account;
     EXPECT_NE(declines[0].find("no PipeWire socket"), std::string::npos) << account;
+    EXPECT_NE(declines[1].find("at unix:/nonexistent/miditest-no-server (PULSE_SERVER)"), std::string::npos) << account;
     EXPECT_NE(declines[1].find("Connection refused"), std::string::npos) << account;
     EXPECT_NE(declines[3].find("no JACK server runs"), std::string::npos) << account;
-    EXPECT_EQ(linesStarting(account, "miditest: sequencer: none: ").size(), 1u) << account;
-    EXPECT_EQ(linesStarting(account, "miditest: no output: ").size(), 1u) << account;
+    const auto sequencer = linesStarting(account, "miditest: sequencer: none: ");
+    ASSERT_EQ(sequencer.size(), 1u) << account;
+    EXPECT_NE(sequencer[0].find("modprobe snd-seq"), std::string::npos) << account;
+    EXPECT_EQ(linesStarting(account, "miditest: message 91 31 80: to the synthesizer, answered 67").size(), 1u)
+        << account;
 }
 
 TEST_F(NothingThere, AChosenOutputIsTheOnlyOneTried)
 {
-    setenv("MIDITEST_AUDIO", "jack", 1);
+    setenv("MIDITEST_AUDIO", "JACK", 1);  // in any case
     const std::string account = openAccount();
-    EXPECT_EQ(names(linesStarting(account, "miditest: audio: ")), (std::vector<std::string>{"jack", "no"})) << account;
+    EXPECT_EQ(names(linesStarting(account, "miditest: audio: ")), (std::vector<std::string>{"jack", "no", "jack", "no"}))
+        << account;
 }
 
 // A library loaded at run time that is not there, or lacks a function, is named in the

@@ -1,6 +1,7 @@
-// No soundfont, no sound server, no sequencer: opening the mapper fails with MIDIERR_NODEVICE,
-// quietly, and without starting a sound server of its own (libjack would start a JACK server
-// when asked to connect to one that does not run).
+// No sound server and no sequencer: without a soundfont opening the mapper fails with
+// MIDIERR_NODEVICE; with one it opens and waits for a server. Quietly, and without starting a
+// sound server of its own (libjack would start a JACK server when asked to connect to one that
+// does not run).
 
 #include "audiostreams.h"
 #include "builtinsynthesizer.h"
@@ -50,14 +51,23 @@ TEST_F(NoDevice, OpenFailsWithNoDeviceAndLeavesTheHandleZero)
     EXPECT_EQ(midiOutClose(h), MMSYSERR_INVALHANDLE);
 }
 
-TEST_F(NoDevice, SoundfontWithoutAudioOutputIsNoDeviceQuietlyAndStartsNoServer)
+// A sound server may start after the program: the mapper opens, and until one is there every
+// message answers MIDIERR_NOTREADY, quietly, without starting a server of its own.
+TEST_F(NoDevice, SoundfontWithoutAudioOutputOpensAndAnswersNotReadyQuietlyAndStartsNoServer)
 {
     winmm::useEnvironment(winmm::Environment::system());
     HMIDIOUT h{};
     ::testing::internal::CaptureStderr();
-    const MMRESULT result = midiOutOpen(&h, MIDI_MAPPER, 0, 0, CALLBACK_NULL);
+    const MMRESULT opened = midiOutOpen(&h, MIDI_MAPPER, 0, 0, CALLBACK_NULL);
+    const MMRESULT volume = midiOutSetVolume(h, 0xFFFFFFFF);
+    const MMRESULT note = midiOutShortMsg(h, 0x00803191);
+    const MMRESULT reset = midiOutReset(h);
     const std::string printed = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(result, MIDIERR_NODEVICE);
+    EXPECT_EQ(opened, MMSYSERR_NOERROR);
+    EXPECT_EQ(volume, MMSYSERR_NOERROR) << "the level is kept for the output to come";
+    EXPECT_EQ(note, MIDIERR_NOTREADY);
+    EXPECT_EQ(reset, MIDIERR_NOTREADY);
+    EXPECT_EQ(midiOutClose(h), MMSYSERR_NOERROR);
     EXPECT_EQ(printed, "") << "the sound libraries' messages reached the terminal";
     EXPECT_FALSE(jackServerStarted());
 }

@@ -37,6 +37,7 @@ class FakeOutput : public winmm::SubscribableOutput {
 public:
     explicit FakeOutput(std::vector<std::string>& log, std::string name) : log_(log), name_(std::move(name)) {}
     bool hasSubscribers() override { return subscribed; }
+    int subscriberCount() override { return subscribed ? 1 : 0; }
     MMRESULT send(const ShortMessage& m) override
     {
         log_.push_back(name_ + " " + std::to_string(m.bytes[0]) + " " + std::to_string(m.bytes[1]));

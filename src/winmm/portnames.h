@@ -1,0 +1,18 @@
+#pragma once
+// Which ports a destination's name matches: the first of them is the one connected.
+
+#include "midiports.h"
+
+#include <span>
+#include <vector>
+
+namespace winmm {
+
+// The ports that name matches, by client and port number; exact client names before parts of
+// names.
+std::vector<ReceivingPort> portsMatching(const PortName& name, std::span<const ReceivingPort> ports);
+
+// "20:0 (USB MIDI Interface: MIDI 1)", as the account names a port.
+std::string describePort(const ReceivingPort& port);
+
+}  // namespace winmm
