@@ -1,6 +1,7 @@
 // The machine without one of the two outputs: no sequencer (its modules not loaded), or no
 // audio output (no sound card).
 
+#include "midiports.h"
 #include "mmsystem.h"
 #include "sequencerpeers.h"
 #include "synthesizerchecks.h"
@@ -42,7 +43,7 @@ TEST(NoAudio, MessagesReachingNobodyAnswerNotReadyAndSubscribersGetTheRest)
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "")
         << "the sound libraries' messages reached the terminal (this machine has no /dev/shm)";
     ASSERT_EQ(opened, MMSYSERR_NOERROR) << "a subscriber may come: the sequencer port alone opens";
-    EXPECT_EQ(midiOutSetVolume(handle, 0xFFFFFFFF), MMSYSERR_NOTSUPPORTED);
+    EXPECT_EQ(midiOutSetVolume(handle, 0xFFFFFFFF), MMSYSERR_NOERROR) << "kept for a sound output to come";
     EXPECT_EQ(midiOutShortMsg(handle, 0x00803191), MIDIERR_NOTREADY);
     EXPECT_EQ(midiOutReset(handle), MIDIERR_NOTREADY);
 
@@ -55,6 +56,24 @@ TEST(NoAudio, MessagesReachingNobodyAnswerNotReadyAndSubscribersGetTheRest)
     dump.expectExactly(expected);
     dump.unsubscribe();
     EXPECT_EQ(midiOutShortMsg(handle, 0x00003181), MIDIERR_NOTREADY);
+    EXPECT_EQ(midiOutClose(handle), MMSYSERR_NOERROR);
+}
+
+TEST(NoAudio, AReceiverThatAppearsLaterGetsTheNextMessage)
+{
+    HMIDIOUT handle{};
+    ASSERT_EQ(midiOutOpen(&handle, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    winmm::followPorts(winmm::parsePortNames("aseqdump").names);
+    EXPECT_EQ(midiOutShortMsg(handle, 0x00803191), MIDIERR_NOTREADY);
+    {
+        EventDump dump;
+        awaitServiceConnections({dump.port()});
+        EXPECT_EQ(midiOutShortMsg(handle, 0x00003181), MMSYSERR_NOERROR);
+        dump.expectExactly({"Note off 1, note 49, velocity 0"});
+    }
+    awaitServiceConnections({});
+    EXPECT_EQ(midiOutShortMsg(handle, 0x00803191), MIDIERR_NOTREADY);
+    winmm::followPorts({});
     EXPECT_EQ(midiOutClose(handle), MMSYSERR_NOERROR);
 }
 

@@ -113,6 +113,45 @@ void EventDump::expectExactly(const std::vector<std::string>& expected)
     EXPECT_EQ(eventsUntilQuiet(500ms), std::vector<std::string>{}) << "more than was sent to this subscriber";
 }
 
+namespace {
+
+// "	Connecting To: 129:0, 130:0[real:0]" under the service's port -> {"129:0", "130:0"}.
+std::vector<std::string> serviceConnections()
+{
+    std::istringstream listing(runProgram({"aconnect", "-l"}));
+    bool inside = false;
+    for (std::string line; std::getline(listing, line);) {
+        if (line.rfind("client ", 0) == 0)
+            inside = line.find("'MIDI Test'") != std::string::npos;
+        const auto heading = line.find("Connecting To:");
+        if (!inside || heading == std::string::npos)
+            continue;
+        std::vector<std::string> ports;
+        std::istringstream list(line.substr(heading + std::string("Connecting To:").size()));
+        for (std::string port; std::getline(list, port, ',');) {
+            std::istringstream words(port.substr(0, port.find('[')));
+            words >> port;
+            ports.push_back(port);
+        }
+        return ports;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::vector<std::string> awaitServiceConnections(const std::vector<std::string>& expected)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    std::vector<std::string> connections = serviceConnections();
+    while (connections != expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(50ms);
+        connections = serviceConnections();
+    }
+    EXPECT_EQ(connections, expected) << "the service's port is not connected as expected";
+    return connections;
+}
+
 std::vector<std::string> resetEvents()
 {
     std::vector<std::string> events;

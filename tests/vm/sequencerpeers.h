@@ -22,6 +22,8 @@ public:
     EventDump();
 
     ChildProcess& process() { return process_; }
+    // aseqdump's port ("129:0").
+    const std::string& port() const { return port_; }
     void subscribe();
     void unsubscribe();
 
@@ -40,6 +42,11 @@ private:
     std::string source_;  // the service's port, by number
     std::string port_;
 };
+
+// The ports the service's port is connected to, as aconnect -l lists them ("129:0"), once
+// they are these within a few seconds (the service follows the sequencer's announcements on a
+// thread of its own); the test fails when they are not.
+std::vector<std::string> awaitServiceConnections(const std::vector<std::string>& expected);
 
 // What a reset sends, as aseqdump prints it: sustain off and all notes off on every channel.
 std::vector<std::string> resetEvents();
