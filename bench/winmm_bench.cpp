@@ -10,9 +10,12 @@
 #include <benchmark/benchmark.h>
 #include <fluidsynth.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -162,6 +165,34 @@ void BM_Reopen(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Reopen)->Unit(benchmark::kMicrosecond);
+
+// A message while no sound server runs yet (none answers in a runtime folder of its own, no
+// sound card, no sequencer): each call looks for a server again and answers MIDIERR_NOTREADY.
+void BM_ShortMsgWithNoSoundServer(benchmark::State& state)
+{
+    const auto runtime = std::filesystem::temp_directory_path() / ("miditest-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(runtime);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    setenv("PULSE_SERVER", ("unix:" + (runtime / "no-server").string()).c_str(), 1);
+    setenv("JACK_DEFAULT_SERVER", ("miditest-bench-" + std::to_string(getpid())).c_str(), 1);
+    winmm::Environment environment = winmm::Environment::system();
+    environment.openSequencer = [] { return nullptr; };
+    winmm::useEnvironment(environment);
+    HMIDIOUT h{};
+    if (midiOutOpen(&h, MIDI_MAPPER, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) {
+        state.SkipWithError("the mapper did not open");
+        return;
+    }
+    for (auto _ : state) {
+        if (midiOutShortMsg(h, 0x006407B0) != MIDIERR_NOTREADY) {
+            state.SkipWithError("a sound output answered");
+            break;
+        }
+    }
+    midiOutClose(h);
+    std::filesystem::remove_all(runtime);
+}
+BENCHMARK(BM_ShortMsgWithNoSoundServer)->Unit(benchmark::kMicrosecond);
 
 // Registers BM_FirstOpen for each soundfont present, once per file.
 const bool registered = [] {

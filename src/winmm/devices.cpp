@@ -31,6 +31,11 @@ std::unique_ptr<MidiOutput> Devices::openMapper()
         sequencer_ = environment_.openSequencer();
         if (sequencer_ != nullptr && !followed_.empty())
             sequencer_->follow(followed_);
+        else if (!followed_.empty() && !toldNoSequencer_) {
+            warningLine("the ports named cannot be connected: this system has no ALSA sequencer "
+                        "(load it with: sudo modprobe snd-seq)");
+            toldNoSequencer_ = true;
+        }
     }
     if (sequencer_ != nullptr && debugging())
         debugLine("sequencer: port " + sequencer_->address() +

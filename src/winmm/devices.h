@@ -47,6 +47,7 @@ private:
     // Lives for the process, so that the connections users make survive a reset.
     std::shared_ptr<SequencerPort> sequencer_;
     std::vector<PortName> followed_;
+    bool toldNoSequencer_ = false;
 };
 
 }  // namespace winmm
