@@ -3,7 +3,7 @@
 #include "audiostreams.h"
 #include "builtinsynthesizer.h"
 #include "debuglog.h"
-#include "router.h"
+#include "mapperoutput.h"
 #include "soundfonts.h"
 
 namespace winmm {

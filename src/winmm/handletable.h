@@ -44,8 +44,6 @@ public:
         return entry;
     }
 
-    std::size_t size() const { return entries_.size(); }
-
 private:
     std::unordered_map<std::uint32_t, std::shared_ptr<Entry>> entries_;
     std::uint32_t next_ = 1;

@@ -1,46 +1,121 @@
 #include "builtinsynthesizer.h"
 
-#include "synthoutput.h"
-
 namespace winmm {
 
+// One handle's output: the synthesizer is shared by every handle.
+class SynthOutput final : public MidiOutput {
+public:
+    explicit SynthOutput(BuiltinSynthesizer& synthesizer) : synthesizer_(synthesizer) { synthesizer_.attachHandle(); }
+    ~SynthOutput() override { synthesizer_.detachHandle(); }
+    SynthOutput(const SynthOutput&) = delete;
+    SynthOutput& operator=(const SynthOutput&) = delete;
+
+    MMRESULT send(const ShortMessage& message) override { return synthesizer_.play(message); }
+    MMRESULT setVolume(float left, float right) override
+    {
+        synthesizer_.setVolume(left, right);
+        return MMSYSERR_NOERROR;
+    }
+    MMRESULT reset() override { return synthesizer_.releaseAll(); }
+
+private:
+    BuiltinSynthesizer& synthesizer_;
+};
+
 std::unique_ptr<BuiltinSynthesizer> BuiltinSynthesizer::load(std::vector<std::filesystem::path> soundfonts,
-                                                              AudioOutput::SinkOpener openAudio)
+                                                              SinkOpener openSink)
 {
     auto engine = SynthEngine::load(soundfonts);
     if (engine == nullptr)
         return nullptr;
     return std::unique_ptr<BuiltinSynthesizer>(
-        new BuiltinSynthesizer(std::move(soundfonts), std::move(openAudio), std::move(engine)));
+        new BuiltinSynthesizer(std::move(soundfonts), std::move(openSink), std::move(engine)));
 }
 
-BuiltinSynthesizer::BuiltinSynthesizer(std::vector<std::filesystem::path> soundfonts,
-                                       AudioOutput::SinkOpener openAudio, std::unique_ptr<SynthEngine> engine)
-    : soundfonts_(std::move(soundfonts)), openAudio_(std::move(openAudio)), engine_(std::move(engine))
+BuiltinSynthesizer::BuiltinSynthesizer(std::vector<std::filesystem::path> soundfonts, SinkOpener openSink,
+                                       std::unique_ptr<SynthEngine> engine)
+    : soundfonts_(std::move(soundfonts)), openSink_(std::move(openSink)), engine_(std::move(engine))
 {
+}
+
+BuiltinSynthesizer::~BuiltinSynthesizer()
+{
+    std::lock_guard lock(mutex_);
+    closeSink();
 }
 
 std::shared_ptr<MidiOutput> BuiltinSynthesizer::open()
 {
-    if (engine_ == nullptr || (audio_.expired() && engine_->failed())) {
-        // Every soundfont failed to load last time: look again.
-        engine_.reset();
-        engine_ = SynthEngine::load(soundfonts_);
+    {
+        std::lock_guard lock(mutex_);
+        if (handles_ == 0 && engine_->failed()) {
+            // Every soundfont failed to load last time: look again.
+            engine_.reset();
+            engine_ = SynthEngine::load(soundfonts_);
+        }
         if (engine_ == nullptr)
             return nullptr;
     }
-    auto audio = audio_.lock();
-    if (audio == nullptr) {
-        audio = AudioOutput::open(*engine_, openAudio_);
-        audio_ = audio;
-    }
-    return std::make_shared<SynthOutput>(*engine_, std::move(audio));
+    return std::make_shared<SynthOutput>(*this);
+}
+
+void BuiltinSynthesizer::attachHandle()
+{
+    std::lock_guard lock(mutex_);
+    if (handles_++ > 0)
+        return;
+    engine_->attach(nullptr, SynthEngine::Start::Fresh);  // every program and controller at its default
+    ensureSink();
+}
+
+void BuiltinSynthesizer::detachHandle()
+{
+    std::lock_guard lock(mutex_);
+    if (--handles_ == 0)
+        closeSink();
+}
+
+bool BuiltinSynthesizer::ensureSink()
+{
+    if (sink_ != nullptr && sink_->playing())
+        return true;
+    closeSink();
+    sink_ = openSink_(*engine_);
+    if (sink_ == nullptr)
+        return false;
+    engine_->attach(sink_.get(), SynthEngine::Start::Resume);
+    return true;
+}
+
+void BuiltinSynthesizer::closeSink()
+{
+    if (sink_ == nullptr)
+        return;
+    engine_->attach(nullptr, SynthEngine::Start::Resume);
+    sink_.reset();
+}
+
+MMRESULT BuiltinSynthesizer::play(const ShortMessage& message)
+{
+    std::lock_guard lock(mutex_);
+    return ensureSink() ? engine_->play(message) : MIDIERR_NOTREADY;
+}
+
+MMRESULT BuiltinSynthesizer::releaseAll()
+{
+    std::lock_guard lock(mutex_);
+    return ensureSink() ? engine_->releaseAll() : MIDIERR_NOTREADY;
+}
+
+void BuiltinSynthesizer::setVolume(float left, float right)
+{
+    engine_->setVolume(left, right);
 }
 
 std::uint64_t BuiltinSynthesizer::audioUnderruns()
 {
-    const auto audio = audio_.lock();
-    return audio != nullptr ? audio->underruns() : 0;
+    std::lock_guard lock(mutex_);
+    return sink_ != nullptr ? sink_->underruns() : 0;
 }
 
 }  // namespace winmm

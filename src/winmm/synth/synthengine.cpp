@@ -147,22 +147,18 @@ bool SynthEngine::followSinkRate()
     return true;
 }
 
-std::optional<MMRESULT> SynthEngine::play(const ShortMessage& message)
+MMRESULT SynthEngine::play(const ShortMessage& message)
 {
     EngineLock lock(mutex_);
-    if (sink_ == nullptr || !sink_->playing())
-        return std::nullopt;
-    if (!awaitLoaded(lock) || !followSinkRate())
+    if (sink_ == nullptr || !sink_->playing() || !awaitLoaded(lock) || !followSinkRate())
         return MIDIERR_NOTREADY;
     return dispatch(lock, message);
 }
 
-std::optional<MMRESULT> SynthEngine::releaseAll()
+MMRESULT SynthEngine::releaseAll()
 {
     EngineLock lock(mutex_);
-    if (sink_ == nullptr || !sink_->playing())
-        return std::nullopt;
-    if (!awaitLoaded(lock) || !followSinkRate())
+    if (sink_ == nullptr || !sink_->playing() || !awaitLoaded(lock) || !followSinkRate())
         return MIDIERR_NOTREADY;
     for (const ShortMessage& release : channelReleases) {
         if (const MMRESULT result = dispatch(lock, release); result != MMSYSERR_NOERROR)

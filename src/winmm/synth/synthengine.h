@@ -61,11 +61,11 @@ public:
     void attach(AudioSink* sink, Start start);
 
     // Data values above 0x7F are taken as 0x7F, the nearest the synthesizer accepts. Waits
-    // for the soundfont if it is still loading. Nothing when no sink is playing: the message
-    // is not taken. Not ready when the synthesizer cannot follow the sink to a new rate.
-    std::optional<MMRESULT> play(const ShortMessage& message);
-    // Sustain released and every note off on all 16 channels; nothing when no sink is playing.
-    std::optional<MMRESULT> releaseAll();
+    // for the soundfont if it is still loading. MIDIERR_NOTREADY when no sink is playing (the
+    // message is not taken) or the synthesizer cannot follow the sink to a new rate.
+    MMRESULT play(const ShortMessage& message);
+    // Sustain released and every note off on all 16 channels.
+    MMRESULT releaseAll();
     void setVolume(float left, float right);
 
     // Renders any number of frames of stereo audio: queued events first, then sound; silence

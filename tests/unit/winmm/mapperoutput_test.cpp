@@ -1,7 +1,7 @@
 // The mapper's routing: the sequencer while its port has subscribers, else the synthesizer;
 // notes released where they sound, and nothing answered as sent that nobody received.
 
-#include "router.h"
+#include "mapperoutput.h"
 
 #include <gtest/gtest.h>
 
@@ -11,27 +11,7 @@
 namespace {
 
 using winmm::MapperOutput;
-using winmm::Route;
 using winmm::ShortMessage;
-
-struct RouteCase {
-    bool subscribed, synthesizer;
-    Route expected;
-};
-
-class RouteRule : public ::testing::TestWithParam<RouteCase> {};
-
-TEST_P(RouteRule, ChoosesTheOutput)
-{
-    const RouteCase& c = GetParam();
-    EXPECT_EQ(winmm::chooseRoute(c.subscribed, c.synthesizer), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(AllCases, RouteRule,
-                         ::testing::Values(RouteCase{true, true, Route::Sequencer},
-                                           RouteCase{true, false, Route::Sequencer},
-                                           RouteCase{false, true, Route::Synthesizer},
-                                           RouteCase{false, false, Route::None}));
 
 class FakeOutput : public winmm::SubscribableOutput {
 public:

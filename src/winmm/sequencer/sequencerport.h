@@ -6,7 +6,7 @@
 
 #include "destinationfollower.h"
 #include "opening.h"
-#include "router.h"
+#include "midioutput.h"
 
 #include <memory>
 #include <mutex>

@@ -9,14 +9,11 @@
 
 namespace winmm {
 
-struct FluidLibrary;
-struct JackLibrary;
-
 // Installs the service's handler for ALSA's log; safe to call any number of times.
 void routeAlsaLogs();
-// Install the service's handlers for FluidSynth's and JACK's logs, as their libraries load.
-void routeFluidLogs(const FluidLibrary& fluid);
-void routeJackLogs(const JackLibrary& jack);
+// The service's handlers for FluidSynth's and JACK's logs, installed as their libraries load.
+void fluidLogHandler(int level, const char* message, void* data);
+void jackLogHandler(const char* message);
 
 // Whether FluidSynth dropped an event on this thread since the last call.
 bool takeDroppedEvent();

@@ -13,19 +13,6 @@
 
 namespace winmm {
 
-// An output whose messages reach only the clients that subscribed to it.
-class SubscribableOutput : public MidiOutput {
-public:
-    virtual bool hasSubscribers() = 0;
-    // How many receive the messages now: for the service's account.
-    virtual int subscriberCount() = 0;
-};
-
-enum class Route { Sequencer, Synthesizer, None };
-
-// Where a new message goes; None when nothing would receive it.
-Route chooseRoute(bool sequencerSubscribed, bool synthesizerPresent);
-
 class MapperOutput final : public MidiOutput {
 public:
     // Either output may be null, not both.
@@ -45,12 +32,17 @@ public:
     MMRESULT reset() override;
 
 private:
+    enum class Route { Sequencer, Synthesizer, None };
+    static constexpr Route outputs[] = {Route::Sequencer, Route::Synthesizer};
+
     // What the handle has left on one output since its last reset there.
     struct Played {
         bool sounded = false;
         std::bitset<midiChannels * (largestDataValue + 1)> held;  // notes sounding, by channel and key
     };
 
+    // Where a new message goes: the sequencer while its port has subscribers, else the
+    // synthesizer; None when nothing would receive it.
     Route currentRoute();
     bool reachable(Route route);
     MidiOutput& output(Route route);

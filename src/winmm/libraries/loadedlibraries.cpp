@@ -29,6 +29,18 @@ bool bindJack(const RuntimeLibrary& library, JackLibrary& functions)
 }
 #undef WINMM_BIND
 
+void routeFluidLogs(const FluidLibrary& fluid)
+{
+    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+        fluid.fluid_set_log_function(level, fluidLogHandler, nullptr);
+}
+
+void routeJackLogs(const JackLibrary& jack)
+{
+    jack.jack_set_error_function(jackLogHandler);
+    jack.jack_set_info_function(jackLogHandler);
+}
+
 }  // namespace
 
 const FluidLibrary* fluidLibrary()

@@ -1,4 +1,4 @@
-#include "router.h"
+#include "mapperoutput.h"
 
 #include "debuglog.h"
 
@@ -8,7 +8,6 @@
 namespace winmm {
 namespace {
 
-constexpr Route outputs[] = {Route::Sequencer, Route::Synthesizer};
 
 constexpr std::size_t keys = largestDataValue + 1;
 
@@ -42,13 +41,6 @@ MMRESULT firstFailure(MMRESULT sofar, MMRESULT next)
 
 }  // namespace
 
-Route chooseRoute(bool sequencerSubscribed, bool synthesizerPresent)
-{
-    if (sequencerSubscribed)
-        return Route::Sequencer;
-    return synthesizerPresent ? Route::Synthesizer : Route::None;
-}
-
 MapperOutput::MapperOutput(std::shared_ptr<MidiOutput> synthesizer, std::shared_ptr<SubscribableOutput> sequencer)
     : synthesizer_(std::move(synthesizer)), sequencer_(std::move(sequencer))
 {
@@ -67,9 +59,11 @@ MapperOutput::~MapperOutput()
     }
 }
 
-Route MapperOutput::currentRoute()
+MapperOutput::Route MapperOutput::currentRoute()
 {
-    return chooseRoute(reachable(Route::Sequencer), synthesizer_ != nullptr);
+    if (reachable(Route::Sequencer))
+        return Route::Sequencer;
+    return synthesizer_ != nullptr ? Route::Synthesizer : Route::None;
 }
 
 bool MapperOutput::reachable(Route route)

@@ -1,8 +1,7 @@
 #include "librarylogs.h"
 
-#include "loadedlibraries.h"
-
 #include <alsa/asoundlib.h>
+#include <fluidsynth.h>
 
 #include <atomic>
 #include <cstring>
@@ -18,7 +17,11 @@ std::mutex errorsMutex;
 std::uint64_t errorTotal = 0;
 std::string lastError;
 
-void onFluidLog(int level, const char* message, void* /*data*/)
+void onAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+}  // namespace
+
+void fluidLogHandler(int level, const char* message, void* /*data*/)
 {
     if (message == nullptr)
         return;
@@ -34,11 +37,7 @@ void onFluidLog(int level, const char* message, void* /*data*/)
     }
 }
 
-void onAlsaError(const char*, int, const char*, int, const char*, ...) {}
-
-void onJackMessage(const char*) {}
-
-}  // namespace
+void jackLogHandler(const char*) {}
 
 void routeAlsaLogs()
 {
@@ -46,18 +45,6 @@ void routeAlsaLogs()
     std::call_once(once, [] {
         snd_lib_error_set_handler(onAlsaError);
     });
-}
-
-void routeFluidLogs(const FluidLibrary& fluid)
-{
-    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-        fluid.fluid_set_log_function(level, onFluidLog, nullptr);
-}
-
-void routeJackLogs(const JackLibrary& jack)
-{
-    jack.jack_set_error_function(onJackMessage);
-    jack.jack_set_info_function(onJackMessage);
 }
 
 bool takeDroppedEvent()
