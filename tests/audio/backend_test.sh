@@ -39,10 +39,12 @@ esac
 MIDITEST_DEBUG=1 "$midiplay" open close >/dev/null 2>"$out/account.txt"
 cat "$out/account.txt"
 if [ "$backend" = jack-192k ]; then
-    "$midiplay" open close >"$out/calls.txt" 2>"$out/stderr.txt"
+    "$midiplay" open msg=0x00803191 close >"$out/calls.txt" 2>"$out/stderr.txt"
     cat "$out/calls.txt"
-    check "the open answers 68: no output the synthesizer can play in tune on" \
-        awk 'NR == 1 && $1 == "open" && $2 == 68 {found = 1} END {exit !found}' "$out/calls.txt"
+    check "the output opens (a server it can play on may come)" \
+        awk 'NR == 1 && $1 == "open" && $2 == 0 {found = 1} END {exit !found}' "$out/calls.txt"
+    check "On 01 answers 67: no output the synthesizer can play in tune on" \
+        awk 'NR == 2 && $1 ~ /^msg/ && $2 == 67 {found = 1} END {exit !found}' "$out/calls.txt"
     check "nothing on the terminal" [ ! -s "$out/stderr.txt" ]
     check "the account gives the server's rate as the reason" grep -q '^miditest: audio: jack declined: .*192000 Hz' "$out/account.txt"
     finish_checks

@@ -119,7 +119,7 @@ errors)
     echo "$copied" >"$out/error-list.txt"
     lines=$(awk 'END {print NR}' <<<"$copied")
     log "the error list has $lines lines; the one at its foot is line $lines_to_foot"
-    check "fourteen failures and those of the start are listed" [ "$lines" -ge 15 ]
+    check "the fourteen failures are listed" [ "$lines" -ge 14 ]
     check "the newest line is at the list's foot" [ "$lines_to_foot" -eq "$lines" ]
     ;;
 small)

@@ -66,8 +66,12 @@ TEST_F(Following, ADestinationNamedByNumberByNameOrByAPartOfItInAnyCaseGetsTheMe
 TEST_F(Following, TwoDestinationsAtOnceGetEveryMessage)
 {
     EventDump first, second;
-    follow("aseqdump," + clientOf(second.port()));  // the name matches the first
-    awaitServiceConnections({first.port(), second.port()});
+    // The name matches the lower client number, which aseqdump started first need not have.
+    const bool firstIsLower = std::stoi(clientOf(first.port())) < std::stoi(clientOf(second.port()));
+    const EventDump& higher = firstIsLower ? second : first;
+    const EventDump& lower = firstIsLower ? first : second;
+    follow("aseqdump," + clientOf(higher.port()));
+    awaitServiceConnections({lower.port(), higher.port()});
     sendAll({numbered(7)});
     first.expectExactly({numberedEvent(7)});
     second.expectExactly({numberedEvent(7)});
