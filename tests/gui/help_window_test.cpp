@@ -49,6 +49,7 @@ private:
     {
         Application->CreateForm(::helpf);
         help_ = ::helpf;
+        help_->SetHelpButton(form().helpb);
         help_->red->setPlainText(source);
         help_->Show();
     }

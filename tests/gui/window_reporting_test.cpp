@@ -2,6 +2,8 @@
 
 #include "mainwindow.h"
 
+#include "terrorreport.h"
+
 #include <QApplication>
 #include <QScreen>
 #include <QScrollBar>
@@ -261,7 +263,7 @@ void WindowReportingTest::errorReportText()
 {
     QFETCH(QString, message);
     QFETCH(QString, shown);
-    QCOMPARE(TApplication::ErrorReportText(message), shown);
+    QCOMPARE(ErrorReportText(message), shown);
 }
 
 MIDITEST_GUI_MAIN(WindowReportingTest)
