@@ -1,7 +1,7 @@
 // The help window: opened by the Help button in front of the main window and active, one at a
 // time, with the reference document loaded from the view's stored lines.
 
-#include "mainwindow.h"
+#include "windowtest.h"
 
 #include "helpu.h"
 
@@ -16,19 +16,14 @@
 #include <QTextLayout>
 #include <QTimer>
 
-class HelpWindowTest : public QObject {
+class HelpWindowTest : public WindowTest {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        window_ = std::make_unique<MainWindow>();
-        QVERIFY(window_->Start());
-    }
     void cleanup()
     {
         delete help_.data();
-        window_.reset();
+        WindowTest::cleanup();
     }
 
     void helpOpensInFrontActiveWithTheFocusInItsView();
@@ -42,7 +37,6 @@ private slots:
     void longerSourceIsLoadedWhole();
 
 private:
-    Tfbrelox& form() { return window_->form(); }
     void clickHelp() { QTest::mouseClick(form().helpb, Qt::LeftButton); }
     // A help window made by the application, its view holding source as its stored lines.
     void showHelpWith(const QString& source)
@@ -79,7 +73,6 @@ private:
         return count;
     }
 
-    std::unique_ptr<MainWindow> window_;
     QPointer<Thelpf> help_;
 };
 
