@@ -4,6 +4,7 @@
 #include "windowtest.h"
 
 #include "helpu.h"
+#include "richedittesting.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -57,13 +58,6 @@ private:
         const QImage last = view.grab().toImage();
         scroll.setValue(0);
         return {first, last};
-    }
-    static int laidOutBlocks(const TRichEdit& view)
-    {
-        int count = 0;
-        for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next())
-            count += block.layout()->lineCount() > 0;
-        return count;
     }
     int helpWindowCount() const
     {
