@@ -1,8 +1,14 @@
-// Forms as the desktop shows them: in front and active when shown, and within the screen.
+// Forms as the desktop shows them: in front and active when shown, and within the screen;
+// captions read for their accelerator marks, and the label that is the window's status line.
 
+#include "taccelerator.h"
+#include "taccessible.h"
 #include "tapplication.h"
 #include "tedit.h"
 #include "tform.h"
+#include "tlabel.h"
+
+#include <QAccessible>
 
 #include <QRegularExpression>
 #include <QScreen>
@@ -24,6 +30,9 @@ private slots:
     void shownFormComesUpActiveWithTheFocusInItsFirstControl();
     void formIsKeptWithinTheAvailableArea_data();
     void formIsKeptWithinTheAvailableArea();
+    void captionMarks_data();
+    void captionMarks();
+    void onlyTheLabelNamedStatusLineIsOne();
 
 private:
     // The frame that the platform puts around a form.
@@ -113,6 +122,53 @@ void FormTest::formIsKeptWithinTheAvailableArea()
     form.Show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.frameGeometry(), shownFrame);
+}
+
+void FormTest::captionMarks_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QChar>("accelerator");
+    QTest::addColumn<QString>("spoken");
+    QTest::newRow("marked") << "&Send" << "Send" << QChar('S') << "Send";
+    QTest::newRow("inside") << " byte 0&2 hex " << " byte 02 hex " << QChar('2') << "byte 02 hex";
+    QTest::newRow("plain ampersand") << "a&&b" << "a&b" << QChar() << "a&b";
+    QTest::newRow("plain ampersand, then a mark") << "a&&&b" << "a&b" << QChar('b') << "a&b";
+    QTest::newRow("the first mark counts") << "&a&b" << "ab" << QChar('a') << "ab";
+    QTest::newRow("lone ampersand at the end") << "end&" << "end&" << QChar() << "end&";
+    QTest::newRow("empty") << "" << "" << QChar() << "";
+}
+
+void FormTest::captionMarks()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, shown);
+    QFETCH(QChar, accelerator);
+    QFETCH(QString, spoken);
+    const TMarkedCaption read = ReadMarks(caption);
+    QCOMPARE(read.text, shown);
+    QCOMPARE(read.accelerator, accelerator);
+    QCOMPARE(SpokenCaption(caption), spoken);
+}
+
+// The program names its status line; any other label is plain text to assistive technology.
+void FormTest::onlyTheLabelNamedStatusLineIsOne()
+{
+    TForm form;
+    auto* status = new TLabel(&form);
+    status->SetStatusLine(true);
+    status->SetCaption("O.K.");
+    auto* plain = new TLabel(&form);
+    plain->SetCaption("note");
+
+    QAccessibleInterface* statusLine = QAccessible::queryAccessibleInterface(status);
+    QCOMPARE(statusLine->role(), QAccessible::StatusBar);
+    QCOMPARE(statusLine->text(QAccessible::Name), "O.K.");
+    QVERIFY(statusLine->textInterface());
+    QCOMPARE(statusLine->textInterface()->text(0, 4), "O.K.");
+    QAccessibleInterface* label = QAccessible::queryAccessibleInterface(plain);
+    QCOMPARE(label->role(), QAccessible::StaticText);
+    QVERIFY(!label->textInterface());
 }
 
 int main(int argc, char** argv)
