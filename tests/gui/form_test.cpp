@@ -1,14 +1,18 @@
 // Forms as the desktop shows them: in front and active when shown, and within the screen;
-// captions read for their accelerator marks, and the label that is the window's status line.
+// captions read for their accelerator marks, the label that is the window's status line, and
+// the images of a program's icon.
 
 #include "taccelerator.h"
 #include "taccessible.h"
 #include "tapplication.h"
 #include "tedit.h"
 #include "tform.h"
+#include "ticonimages.h"
 #include "tlabel.h"
 
 #include <QAccessible>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <QRegularExpression>
 #include <QScreen>
@@ -33,6 +37,7 @@ private slots:
     void captionMarks_data();
     void captionMarks();
     void onlyTheLabelNamedStatusLineIsOne();
+    void iconImagesAreTheFoldersWithSharpEnlargements();
 
 private:
     // The frame that the platform puts around a form.
@@ -169,6 +174,33 @@ void FormTest::onlyTheLabelNamedStatusLineIsOne()
     QAccessibleInterface* label = QAccessible::queryAccessibleInterface(plain);
     QCOMPARE(label->role(), QAccessible::StaticText);
     QVERIFY(!label->textInterface());
+}
+
+void FormTest::iconImagesAreTheFoldersWithSharpEnlargements()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QImage small(16, 16, QImage::Format_ARGB32);
+    small.fill(Qt::red);
+    QImage large(32, 32, QImage::Format_ARGB32);
+    large.fill(Qt::blue);
+    large.setPixel(0, 0, qRgba(0, 255, 0, 255));
+    QVERIFY(small.save(folder.filePath("16.png")));
+    QVERIFY(large.save(folder.filePath("32.png")));
+    QFile notAnImage(folder.filePath("readme.txt"));
+    QVERIFY(notAnImage.open(QIODevice::WriteOnly));
+    notAnImage.write("no image");
+    notAnImage.close();
+
+    const std::vector<QImage> images = IconImagesIn(folder.path());
+    QList<int> widths;
+    for (const QImage& image : images)
+        widths << image.width();
+    QCOMPARE(widths, (QList<int>{16, 32, 64, 128}));
+    QCOMPARE(images[2].convertToFormat(QImage::Format_ARGB32), large.scaled(64, 64));
+    QCOMPARE(images[3].pixel(3, 3), qRgba(0, 255, 0, 255));
+    QCOMPARE(images[3].pixel(4, 4), qRgba(0, 0, 255, 255));
+    QVERIFY(IconImagesIn(folder.filePath("missing")).empty());
 }
 
 int main(int argc, char** argv)
