@@ -6,7 +6,7 @@
 #include "tform.h"
 #include "thints.h"
 
-#include <QCloseEvent>
+#include <QEvent>
 #include <QFont>
 #include <QIcon>
 #include <QImage>
