@@ -144,7 +144,10 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
         ShowException(error);
         return false;
     }
-    if (event->type() == QEvent::Close && event->isAccepted() && receiver == mainForm_)
-        Terminate();
+    // A form that is being destroyed is a form no more: its close is no close of the main form.
+    if (event->type() == QEvent::Close && event->isAccepted()) {
+        if (auto* form = qobject_cast<TForm*>(receiver); form && form == mainForm_)
+            Terminate();
+    }
     return handled;
 }
