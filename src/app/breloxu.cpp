@@ -3,6 +3,7 @@
 #include "helpu.h"
 #include "numtext.h"
 #include "tapplication.h"
+#include "ticonimages.h"
 #include "ui_breloxu.h"
 
 #include <exception>
@@ -223,12 +224,14 @@ void Tfbrelox::dneKeyUp(TObject*, WORD&, TShiftState)
 
 void Tfbrelox::FormCreate(TObject*)
 {
+    Application->SetIcon(IconImagesIn(":/MAINICON"));
     Application->SetHintPause(10);
 }
 
 void Tfbrelox::helpbClick(TObject*)
 {
     Application->CreateForm(helpf);
+    helpf->SetHelpButton(helpb);
     helpf->Show();
     SetCaption("Quorvane MIDI Test");
 }

@@ -1,6 +1,5 @@
 #include "helpu.h"
 
-#include "breloxu.h"
 #include "ui_helpu.h"
 
 #include <QScopeGuard>
@@ -44,7 +43,7 @@ Thelpf::Thelpf(QWidget* parent) : TForm(parent)
 
 void Thelpf::FormShow(TObject* /*Sender*/)
 {
-    fbrelox->helpb->SetEnabled(false);
+    enableHelpButton(false);
     HelpStream = std::make_unique<TMemoryStream>();
     const auto releaseStream = qScopeGuard([] { HelpStream.reset(); });
     red->SetPlainText(false);
@@ -57,6 +56,12 @@ void Thelpf::FormShow(TObject* /*Sender*/)
 
 void Thelpf::FormClose(TObject* /*Sender*/, TCloseAction& Action)
 {
-    fbrelox->helpb->SetEnabled(true);
+    enableHelpButton(true);
     Action = caFree;
+}
+
+void Thelpf::enableHelpButton(bool enabled)
+{
+    if (helpButton_)
+        helpButton_->SetEnabled(enabled);
 }

@@ -2,12 +2,15 @@
 // The help window: the MIDI reference, loaded from the view's stored lines as RTF each time
 // a help window is shown.
 
+#include "tbutton.h"
 #include "tform.h"
 #include "tmemorystream.h"
 #include "trichedit.h"
 
 #include <array>
 #include <cstdint>
+#include <QPointer>
+
 #include <memory>
 #include <string>
 
@@ -19,9 +22,18 @@ public:
 
     explicit Thelpf(QWidget* parent = nullptr);
 
+    // The button that opens help windows: disabled while this window is shown, enabled again
+    // when it closes.
+    void SetHelpButton(TButton* button) { helpButton_ = button; }
+
 public slots:
     void FormShow(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action);
+
+private:
+    void enableHelpButton(bool enabled);
+
+    QPointer<TButton> helpButton_;
 };
 
 // The help window made by the latest click on the Help button.

@@ -1,22 +1,24 @@
 #include "taccessible.h"
 
-#include "tbutton.h"
-#include "tedit.h"
-#include "tgroupbox.h"
-#include "tmemo.h"
-#include "trichedit.h"
+#include "taccelerator.h"
 
+#include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QLabel>
 
 namespace {
 
 bool isNamedControl(const QWidget* widget)
 {
-    return qobject_cast<const TButton*>(widget) || qobject_cast<const TGroupBox*>(widget)
-           || qobject_cast<const TEdit*>(widget) || qobject_cast<const TMemo*>(widget)
-           || qobject_cast<const TRichEdit*>(widget);
+    return dynamic_cast<const TNamedControl*>(widget) != nullptr;
+}
+
+// The program names a label its window's status line by the label's StatusLine property.
+bool isStatusLine(const QObject* label)
+{
+    return label->property("StatusLine").toBool();
 }
 
 QString captionOf(const QWidget* control)
@@ -121,7 +123,7 @@ QAccessibleInterface* interfaceFor(const QString& className, QObject* object)
 {
     if (className == QLatin1String("TForm"))
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
-    if (className == QLatin1String("TLabel"))
+    if (className == QLatin1String("TLabel") && isStatusLine(object))
         return new StatusLineAccessible(static_cast<QLabel*>(object));
     return nullptr;
 }
@@ -130,13 +132,7 @@ QAccessibleInterface* interfaceFor(const QString& className, QObject* object)
 
 QString SpokenCaption(const QString& caption)
 {
-    QString spoken;
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption[i] == '&' && i + 1 < caption.size())
-            ++i;
-        spoken += caption[i];
-    }
-    return spoken.simplified();
+    return ReadMarks(caption).text.simplified();
 }
 
 void NameForAssistiveTechnology(QWidget* control)
@@ -151,7 +147,7 @@ void NameForAssistiveTechnology(QWidget* control)
 
 void AnnounceCaptionChange(QWidget* label, const QString& before, const QString& after)
 {
-    if (!QAccessible::isActive() || before == after)
+    if (!QAccessible::isActive() || !isStatusLine(label) || before == after)
         return;
     QAccessibleTextRemoveEvent removed(label, 0, before);
     QAccessible::updateAccessibility(&removed);

@@ -3,11 +3,18 @@
 // the windows: a form is a frame named by its caption; every control is named by its caption,
 // or by its hint where it has none, and described by its hint; a field inside a group box has
 // the group's caption, and a control with neither caption nor hint the window's caption. A
-// label is the window's status line: its caption is its name and its text, and every new
-// caption is announced.
+// label that the program names its window's status line (TLabel's StatusLine) presents its
+// caption as its name and its text, and every new caption is announced.
 
+class QObject;
 class QString;
 class QWidget;
+
+// A control that assistive technology names after the rule above.
+class TNamedControl {
+protected:
+    ~TNamedControl() = default;
+};
 
 // A caption as a listener hears it: without accelerator marks and without the blanks around it.
 QString SpokenCaption(const QString& caption);
@@ -16,8 +23,9 @@ QString SpokenCaption(const QString& caption);
 // the controls' own setters rename them.
 void NameForAssistiveTechnology(QWidget* control);
 
-// Tells assistive technology that the label's caption changed from before to after.
+// Tells assistive technology that a status line's caption changed from before to after; a
+// label that is no status line announces nothing.
 void AnnounceCaptionChange(QWidget* label, const QString& before, const QString& after);
 
-// Lets forms and labels present themselves as above; the application object does it once.
+// Lets forms and status lines present themselves as above; the application object does it once.
 void InstallAccessibleInterfaces();

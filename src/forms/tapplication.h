@@ -1,27 +1,23 @@
 #pragma once
 // The application object: its title, the forms it owns (the first one created is the main
-// window), the message loop, application-wide hints, Alt combinations that type nothing, and
-// the standard error report.
+// window), the program's icon, the message loop, application-wide hints, Alt combinations that
+// type nothing, and the standard error report for what escapes the message loop.
 
 #include "tform.h"
+#include "thints.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPointer>
 #include <QString>
 
-#include <exception>
-#include <functional>
 #include <vector>
-class THintStyle;
 
 class TApplication : public QApplication {
     Q_OBJECT
 
 public:
-    // Hints are on for the whole application with these timings unless the program changes them.
-    static constexpr int DefaultHintPause = 500;
-    static constexpr int HintHidePause = 2500;
+    static constexpr int DefaultHintPause = THintStyle::DefaultHintPause;
 
     TApplication(int& argc, char** argv);
     ~TApplication() override;
@@ -32,6 +28,10 @@ public:
     // The text that the desktop shows for the application and the caption of the error report.
     QString Title() const { return applicationName(); }
     void SetTitle(const QString& title);
+
+    // The program's icon, in every size it has: the application's icon, and the larger images
+    // for forms that show an icon of their own in their caption.
+    void SetIcon(const std::vector<QImage>& images);
 
     // Milliseconds between the pointer coming to rest on a control and its hint appearing.
     int HintPause() const;
@@ -55,21 +55,15 @@ public:
     // Ends the message loop after the current message.
     void Terminate();
 
-    // Runs an event handler. An exception that escapes it is shown by ShowException and the
-    // program goes on.
-    void RaiseEvent(const std::function<void()>& handler);
-    // The standard error report: a message box titled with the application title, an error
-    // icon, an OK button and the message, with a full stop appended when its last character
-    // sorts after ".".
-    void ShowException(const std::exception& error);
-    static QString ErrorReportText(const QString& message);
-
+    // An exception that escapes an event is shown in the standard error report and the
+    // program goes on; the main form closed ends the message loop.
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
     void adoptForm(TForm* form);
-    // A form shows its own icon in its caption; desktops that want a larger picture of it (a
-    // taskbar, a high-resolution screen) get the larger images of the program's icon.
+    // A form with an icon of its own shows it in its caption; desktops that want a larger
+    // picture of it (a taskbar, a high-resolution screen) get the larger images of the
+    // program's icon.
     void giveLargerIconImages(TForm* form) const;
     void destroyForms();
 

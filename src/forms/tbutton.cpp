@@ -1,7 +1,5 @@
 #include "tbutton.h"
 
-#include "taccessible.h"
-#include "tapplication.h"
 #include "tform.h"
 
 #include <QKeyEvent>
@@ -12,23 +10,13 @@ TButton::TButton(QWidget* parent) : QPushButton(parent)
     setAutoDefault(false);
     setDefault(false);
     connect(this, &QAbstractButton::clicked, this,
-            [this] { Application->RaiseEvent([this] { emit OnClick(this); }); });
+            [this] { RaiseEvent([this] { emit OnClick(this); }); });
 }
 
 void TButton::SetCaption(const QString& caption)
 {
     setText(caption);
     NameForAssistiveTechnology(this);
-}
-
-void TButton::DoEnter()
-{
-    Application->RaiseEvent([this] { emit OnEnter(this); });
-}
-
-void TButton::DoExit()
-{
-    Application->RaiseEvent([this] { emit OnExit(this); });
 }
 
 bool TButton::event(QEvent* event)

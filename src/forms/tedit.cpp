@@ -1,6 +1,5 @@
 #include "tedit.h"
 
-#include "tapplication.h"
 #include "tvirtualkey.h"
 
 #include <QFocusEvent>
@@ -23,12 +22,7 @@ void TEdit::DoEnter()
 {
     if (lastFocusReason_ != Qt::MouseFocusReason)
         selectAll();
-    Application->RaiseEvent([this] { emit OnEnter(this); });
-}
-
-void TEdit::DoExit()
-{
-    Application->RaiseEvent([this] { emit OnExit(this); });
+    TFocusEventsOf::DoEnter();
 }
 
 void TEdit::focusInEvent(QFocusEvent* event)
@@ -45,7 +39,7 @@ void TEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     QChar key = text[0];
-    Application->RaiseEvent([this, &key] { emit OnKeyPress(this, key); });
+    RaiseEvent([this, &key] { emit OnKeyPress(this, key); });
     if (key.isNull())
         return;
     if (key == text[0]) {
@@ -61,7 +55,7 @@ void TEdit::keyReleaseEvent(QKeyEvent* event)
 {
     if (!event->isAutoRepeat()) {
         WORD key = VirtualKeyOf(event->key());
-        Application->RaiseEvent(
+        RaiseEvent(
             [this, &key, event] { emit OnKeyUp(this, key, ShiftStateOf(event->modifiers())); });
     }
     QLineEdit::keyReleaseEvent(event);

@@ -3,11 +3,12 @@
 // selects its whole text. It raises key-press events for typed characters (the handler may
 // change or swallow the character) and key-up events for released keys.
 
+#include "taccessible.h"
 #include "tevents.h"
 
 #include <QLineEdit>
 
-class TEdit : public QLineEdit, public TFocusEvents {
+class TEdit : public QLineEdit, public TFocusEventsOf<TEdit>, public TNamedControl {
     Q_OBJECT
 
 public:
@@ -17,8 +18,8 @@ public:
     // Leaves the field, and its selection, alone when the text is already the same.
     void SetText(const QString& text);
 
+    // Selects the whole text, unless a mouse click brought the focus, and raises the event.
     void DoEnter() override;
-    void DoExit() override;
 
 signals:
     void OnEnter(TObject* Sender);

@@ -1,6 +1,8 @@
 #pragma once
 // The shapes of the events that forms and controls raise, and the small types they carry.
 
+#include "terrorreport.h"
+
 #include <QFlags>
 #include <QObject>
 
@@ -29,4 +31,25 @@ public:
 
 protected:
     ~TFocusEvents() = default;
+};
+
+// The focus events of a control that declares the signals OnEnter and OnExit: the form's
+// focus moves raise them.
+template <class Control>
+class TFocusEventsOf : public TFocusEvents {
+public:
+    void DoEnter() override
+    {
+        RaiseEvent([control = self()] { emit control->OnEnter(control); });
+    }
+    void DoExit() override
+    {
+        RaiseEvent([control = self()] { emit control->OnExit(control); });
+    }
+
+protected:
+    ~TFocusEventsOf() = default;
+
+private:
+    Control* self() { return static_cast<Control*>(this); }
 };

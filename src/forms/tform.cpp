@@ -1,9 +1,8 @@
 #include "tform.h"
 
+#include "taccelerator.h"
 #include "taccessible.h"
-#include "tapplication.h"
-#include "tbutton.h"
-#include "tgroupbox.h"
+#include "terrorreport.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,19 +14,6 @@
 #include <vector>
 
 namespace {
-
-// The character that an ampersand marks in a caption ("&&" is a plain ampersand), or null.
-QChar acceleratorOf(const QString& caption)
-{
-    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
-        if (caption[i] != '&')
-            continue;
-        if (caption[i + 1] != '&')
-            return caption[i + 1];
-        ++i;
-    }
-    return {};
-}
 
 // The frame that the window manager has put around a window; none before it is framed.
 QMargins frameOf(const QWidget* widget)
@@ -102,14 +88,14 @@ void TForm::DoCreate()
     if (borderStyle_ == bsSingle)
         setFixedSize(size());
     NameForAssistiveTechnology(this);
-    Application->RaiseEvent([this] { emit OnCreate(this); });
+    RaiseEvent([this] { emit OnCreate(this); });
 }
 
 void TForm::Show()
 {
     if (!shown_) {
         shown_ = true;
-        Application->RaiseEvent([this] { emit OnShow(this); });
+        RaiseEvent([this] { emit OnShow(this); });
         if (position_ == poScreenCenter)
             centreOnScreen();
         keepWithinScreen();
@@ -191,7 +177,7 @@ bool TForm::eventFilter(QObject* watched, QEvent* event)
 void TForm::closeEvent(QCloseEvent* event)
 {
     TCloseAction action = caHide;
-    Application->RaiseEvent([this, &action] { emit OnClose(this, action); });
+    RaiseEvent([this, &action] { emit OnClose(this, action); });
     switch (action) {
     case caNone:
         event->ignore();
@@ -207,8 +193,6 @@ void TForm::closeEvent(QCloseEvent* event)
         break;
     }
     event->accept();
-    if (Application->MainForm() == this)
-        Application->Terminate();
 }
 
 void TForm::focusMoved(QWidget* now)
@@ -245,14 +229,9 @@ bool TForm::ActivateAccelerator(QChar character)
     for (QWidget* widget : findChildren<QWidget*>()) {
         if (!widget->isEnabled() || !widget->isVisibleTo(this))
             continue;
-        if (auto* button = qobject_cast<TButton*>(widget);
-            button && sameAccelerator(acceleratorOf(button->text()), character)) {
-            button->Click();
-            return true;
-        }
-        if (auto* box = qobject_cast<TGroupBox*>(widget);
-            box && sameAccelerator(acceleratorOf(box->title()), character)) {
-            box->FocusFirstControl();
+        if (auto* control = dynamic_cast<TAccelerated*>(widget);
+            control && sameAccelerator(ReadMarks(control->Caption()).accelerator, character)) {
+            control->WorkAccelerator();
             return true;
         }
     }

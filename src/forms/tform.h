@@ -56,8 +56,8 @@ public:
     // The control of this window that has, or last had, the focus.
     QWidget* ActiveControl() const { return activeControl_; }
 
-    // Works the accelerator of a button or group box of this window whose caption marks
-    // character; answers whether there was one.
+    // Works the accelerator of the control of this window whose caption marks character;
+    // answers whether there was one.
     bool ActivateAccelerator(QChar character);
 
 signals:

@@ -1,7 +1,6 @@
 #include "tgroupbox.h"
 
-#include "taccessible.h"
-#include "tapplication.h"
+#include <QEvent>
 
 TGroupBox::TGroupBox(QWidget* parent) : QGroupBox(parent)
 {
@@ -22,16 +21,6 @@ void TGroupBox::FocusFirstControl()
             return;
         }
     }
-}
-
-void TGroupBox::DoEnter()
-{
-    Application->RaiseEvent([this] { emit OnEnter(this); });
-}
-
-void TGroupBox::DoExit()
-{
-    Application->RaiseEvent([this] { emit OnExit(this); });
 }
 
 bool TGroupBox::event(QEvent* event)

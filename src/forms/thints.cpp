@@ -1,6 +1,5 @@
 #include "thints.h"
 
-#include "tapplication.h"
 #include "tform.h"
 
 #include <QHelpEvent>
@@ -45,7 +44,7 @@ QString HintAt(const QWidget* widget)
     return {};
 }
 
-THintStyle::THintStyle() : hintPause_(TApplication::DefaultHintPause)
+THintStyle::THintStyle() : hintPause_(DefaultHintPause)
 {
 }
 
@@ -70,6 +69,6 @@ bool THintStyle::eventFilter(QObject* watched, QEvent* event)
     if (hint.isEmpty())
         QToolTip::hideText();
     else
-        QToolTip::showText(help->globalPos(), hint, widget, {}, TApplication::HintHidePause);
+        QToolTip::showText(help->globalPos(), hint, widget, {}, HintHidePause);
     return true;
 }

@@ -18,6 +18,10 @@ QString HintAt(const QWidget* widget);
 // The style of the application: the platform's own, with the hint pause the application sets.
 class THintStyle : public QProxyStyle {
 public:
+    // Hints are on for the whole application with these timings unless the program changes them.
+    static constexpr int DefaultHintPause = 500;
+    static constexpr int HintHidePause = 2500;
+
     THintStyle();
 
     int HintPause() const { return hintPause_; }

@@ -73,7 +73,8 @@ TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent)
     });
 }
 
-void TRichEdit::TLines::LoadFromStream(TMemoryStream& stream)
+template <>
+void TLines<TRichEdit>::LoadFromStream(TMemoryStream& stream)
 {
     const std::size_t start = stream.Position();
     if (!view_.PlainText()) {

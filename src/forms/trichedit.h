@@ -2,14 +2,15 @@
 // A read-only rich text view with a caret. Its lines can be loaded from a stream as RTF or as
 // plain text; the stored design may name a resource whose text becomes the view's first lines.
 
+#include "taccessible.h"
+#include "tlines.h"
+
 #include <QString>
 #include <QTextEdit>
 
 #include <optional>
 
-class TMemoryStream;
-
-class TRichEdit : public QTextEdit {
+class TRichEdit : public QTextEdit, public TNamedControl {
     Q_OBJECT
     // The design stores the view's lines in a resource file; its text becomes the view's
     // plain text when the property is set.
@@ -18,24 +19,13 @@ class TRichEdit : public QTextEdit {
     Q_PROPERTY(bool WordWrap READ WordWrap WRITE SetWordWrap)
 
 public:
-    // The view's lines, as one object that loads them from a stream.
-    class TLines {
-    public:
-        // Replaces the whole content with what the stream holds from its position to its
-        // end (a zero byte ends the text), read as RTF unless PlainText is set. When the RTF
-        // read fails, the stream goes back to where the read began and the bytes are read
-        // as plain text; when that fails too, EStreamError "Failed to Load Stream".
-        void LoadFromStream(TMemoryStream& stream);
-
-    private:
-        friend class TRichEdit;
-        explicit TLines(TRichEdit& view) : view_(view) {}
-        TRichEdit& view_;
-    };
-
     explicit TRichEdit(QWidget* parent = nullptr);
 
-    TLines Lines{*this};
+    // Lines.LoadFromStream reads what the stream holds from its position to its end (a zero
+    // byte ends the text), as RTF unless PlainText is set. When the RTF read fails, the stream
+    // goes back to where the read began and the bytes are read as plain text; when that fails
+    // too, EStreamError "Failed to Load Stream".
+    TLines<TRichEdit> Lines{*this};
 
     // The whole content as one string, line breaks as CR LF.
     QString Text() const;
@@ -62,6 +52,7 @@ protected:
 private:
     // Gives QTextEdit the wrap mode asked for; answers whether it had another one.
     bool applyWordWrap();
+    friend void TLines<TRichEdit>::LoadFromStream(TMemoryStream& stream);
     void showPlainText(const QString& text);
     void showStoredLines();
     // The cursor at the start and the view scrolled to the top left.
@@ -73,3 +64,6 @@ private:
     bool plainText_ = true;
     bool wordWrap_ = true;
 };
+
+template <>
+void TLines<TRichEdit>::LoadFromStream(TMemoryStream& stream);

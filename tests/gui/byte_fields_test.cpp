@@ -1,28 +1,20 @@
 // The message byte fields: what a commit by Enter or by leaving the field makes of the text.
 
-#include "mainwindow.h"
+#include "windowtest.h"
 
 #include <QApplication>
 #include <QSignalSpy>
 
-class ByteFieldsTest : public QObject {
+class ByteFieldsTest : public WindowTest {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        window_ = std::make_unique<MainWindow>();
-        QVERIFY(window_->Start());
-    }
-    void cleanup() { window_.reset(); }
-
     void commit_data();
     void commit();
     void secondEnterChangesNothing();
     void tabShowsTheNextFieldsByteSelected();
 
 private:
-    Tfbrelox& form() { return window_->form(); }
     // Puts the focus into the field of byte index (Alt+0, Alt+1, Alt+2) and replaces its
     // whole text with text, typed key by key; the field is not committed.
     void typeInto(int index, const QString& text)
@@ -36,7 +28,6 @@ private:
     }
     TEdit* field(int index) { return std::array{form().ded, form().ved, form().ned}[index]; }
 
-    std::unique_ptr<MainWindow> window_;
 };
 
 void ByteFieldsTest::commit_data()

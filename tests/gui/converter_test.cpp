@@ -1,20 +1,13 @@
 // The number converter: each key released in one field rewrites the other one.
 
-#include "mainwindow.h"
+#include "windowtest.h"
 
 #include <QApplication>
 
-class ConverterTest : public QObject {
+class ConverterTest : public WindowTest {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        window_ = std::make_unique<MainWindow>();
-        QVERIFY(window_->Start());
-    }
-    void cleanup() { window_.reset(); }
-
     void hexToDecimal_data();
     void hexToDecimal();
     void decimalToHex_data();
@@ -25,7 +18,6 @@ private slots:
     void rejectedDecimalShowsTheLastValueFromEitherField();
 
 private:
-    Tfbrelox& form() { return window_->form(); }
     // Clicks into the field and selects its text, then types over it key by key, as a
     // person does; an empty text is typed as Backspace.
     void typeInto(TEdit* field, const QString& typed)
@@ -38,7 +30,6 @@ private:
             QTest::keyClick(form().windowHandle(), c.toLatin1());
     }
 
-    std::unique_ptr<MainWindow> window_;
 };
 
 // Before each row the value is 0x7B (123), read from the other field.

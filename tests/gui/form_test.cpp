@@ -1,8 +1,18 @@
-// Forms as the desktop shows them: in front and active when shown, and within the screen.
+// Forms as the desktop shows them: in front and active when shown, and within the screen;
+// captions read for their accelerator marks, the label that is the window's status line, and
+// the images of a program's icon.
 
+#include "taccelerator.h"
+#include "taccessible.h"
 #include "tapplication.h"
 #include "tedit.h"
 #include "tform.h"
+#include "ticonimages.h"
+#include "tlabel.h"
+
+#include <QAccessible>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <QRegularExpression>
 #include <QScreen>
@@ -24,6 +34,10 @@ private slots:
     void shownFormComesUpActiveWithTheFocusInItsFirstControl();
     void formIsKeptWithinTheAvailableArea_data();
     void formIsKeptWithinTheAvailableArea();
+    void captionMarks_data();
+    void captionMarks();
+    void onlyTheLabelNamedStatusLineIsOne();
+    void iconImagesAreTheFoldersWithSharpEnlargements();
 
 private:
     // The frame that the platform puts around a form.
@@ -113,6 +127,80 @@ void FormTest::formIsKeptWithinTheAvailableArea()
     form.Show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.frameGeometry(), shownFrame);
+}
+
+void FormTest::captionMarks_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QChar>("accelerator");
+    QTest::addColumn<QString>("spoken");
+    QTest::newRow("marked") << "&Send" << "Send" << QChar('S') << "Send";
+    QTest::newRow("inside") << " byte 0&2 hex " << " byte 02 hex " << QChar('2') << "byte 02 hex";
+    QTest::newRow("plain ampersand") << "a&&b" << "a&b" << QChar() << "a&b";
+    QTest::newRow("plain ampersand, then a mark") << "a&&&b" << "a&b" << QChar('b') << "a&b";
+    QTest::newRow("the first mark counts") << "&a&b" << "ab" << QChar('a') << "ab";
+    QTest::newRow("lone ampersand at the end") << "end&" << "end&" << QChar() << "end&";
+    QTest::newRow("empty") << "" << "" << QChar() << "";
+}
+
+void FormTest::captionMarks()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, shown);
+    QFETCH(QChar, accelerator);
+    QFETCH(QString, spoken);
+    const TMarkedCaption read = ReadMarks(caption);
+    QCOMPARE(read.text, shown);
+    QCOMPARE(read.accelerator, accelerator);
+    QCOMPARE(SpokenCaption(caption), spoken);
+}
+
+// The program names its status line; any other label is plain text to assistive technology.
+void FormTest::onlyTheLabelNamedStatusLineIsOne()
+{
+    TForm form;
+    auto* status = new TLabel(&form);
+    status->SetStatusLine(true);
+    status->SetCaption("O.K.");
+    auto* plain = new TLabel(&form);
+    plain->SetCaption("note");
+
+    QAccessibleInterface* statusLine = QAccessible::queryAccessibleInterface(status);
+    QCOMPARE(statusLine->role(), QAccessible::StatusBar);
+    QCOMPARE(statusLine->text(QAccessible::Name), "O.K.");
+    QVERIFY(statusLine->textInterface());
+    QCOMPARE(statusLine->textInterface()->text(0, 4), "O.K.");
+    QAccessibleInterface* label = QAccessible::queryAccessibleInterface(plain);
+    QCOMPARE(label->role(), QAccessible::StaticText);
+    QVERIFY(!label->textInterface());
+}
+
+void FormTest::iconImagesAreTheFoldersWithSharpEnlargements()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QImage small(16, 16, QImage::Format_ARGB32);
+    small.fill(Qt::red);
+    QImage large(32, 32, QImage::Format_ARGB32);
+    large.fill(Qt::blue);
+    large.setPixel(0, 0, qRgba(0, 255, 0, 255));
+    QVERIFY(small.save(folder.filePath("16.png")));
+    QVERIFY(large.save(folder.filePath("32.png")));
+    QFile notAnImage(folder.filePath("readme.txt"));
+    QVERIFY(notAnImage.open(QIODevice::WriteOnly));
+    notAnImage.write("no image");
+    notAnImage.close();
+
+    const std::vector<QImage> images = IconImagesIn(folder.path());
+    QList<int> widths;
+    for (const QImage& image : images)
+        widths << image.width();
+    QCOMPARE(widths, (QList<int>{16, 32, 64, 128}));
+    QCOMPARE(images[2].convertToFormat(QImage::Format_ARGB32), large.scaled(64, 64));
+    QCOMPARE(images[3].pixel(3, 3), qRgba(0, 255, 0, 255));
+    QCOMPARE(images[3].pixel(4, 4), qRgba(0, 0, 255, 255));
+    QVERIFY(IconImagesIn(folder.filePath("missing")).empty());
 }
 
 int main(int argc, char** argv)

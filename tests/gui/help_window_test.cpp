@@ -1,9 +1,10 @@
 // The help window: opened by the Help button in front of the main window and active, one at a
 // time, with the reference document loaded from the view's stored lines.
 
-#include "mainwindow.h"
+#include "windowtest.h"
 
 #include "helpu.h"
+#include "richedittesting.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -16,19 +17,14 @@
 #include <QTextLayout>
 #include <QTimer>
 
-class HelpWindowTest : public QObject {
+class HelpWindowTest : public WindowTest {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        window_ = std::make_unique<MainWindow>();
-        QVERIFY(window_->Start());
-    }
     void cleanup()
     {
         delete help_.data();
-        window_.reset();
+        WindowTest::cleanup();
     }
 
     void helpOpensInFrontActiveWithTheFocusInItsView();
@@ -42,13 +38,13 @@ private slots:
     void longerSourceIsLoadedWhole();
 
 private:
-    Tfbrelox& form() { return window_->form(); }
     void clickHelp() { QTest::mouseClick(form().helpb, Qt::LeftButton); }
     // A help window made by the application, its view holding source as its stored lines.
     void showHelpWith(const QString& source)
     {
         Application->CreateForm(::helpf);
         help_ = ::helpf;
+        help_->SetHelpButton(form().helpb);
         help_->red->setPlainText(source);
         help_->Show();
     }
@@ -63,13 +59,6 @@ private:
         scroll.setValue(0);
         return {first, last};
     }
-    static int laidOutBlocks(const TRichEdit& view)
-    {
-        int count = 0;
-        for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next())
-            count += block.layout()->lineCount() > 0;
-        return count;
-    }
     int helpWindowCount() const
     {
         int count = 0;
@@ -78,7 +67,6 @@ private:
         return count;
     }
 
-    std::unique_ptr<MainWindow> window_;
     QPointer<Thelpf> help_;
 };
 

@@ -2,7 +2,7 @@
 // The offscreen platform warns that it can neither stack these windows nor pass their size
 // limits on; those warnings are expected here, and every other warning fails the test.
 
-#include "mainwindow.h"
+#include "windowtest.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -46,24 +46,25 @@ private:
     QTimer poll_;
 };
 
-class WindowDialogsTest : public QObject {
+class WindowDialogsTest : public WindowTest {
     Q_OBJECT
+
+public:
+    WindowDialogsTest() : WindowTest(Start::ByTheTest) {}
 
 private slots:
     void init()
     {
         QTest::failOnWarning(QRegularExpression(".*"));
-        window_ = std::make_unique<MainWindow>();
+        WindowTest::init();
         QVERIFY(start());
     }
-    void cleanup() { window_.reset(); }
 
     void hintIsShownForHintedControlsOnly();
     void exceptionFromHandlerIsReportedAndProgramGoesOn();
     void exceptionFromShowIsReportedAndWindowComesUp();
 
 private:
-    Tfbrelox& form() { return window_->form(); }
     // The window comes up in front, which the offscreen platform cannot do.
     bool start()
     {
@@ -71,7 +72,6 @@ private:
         return window_->Start();
     }
 
-    std::unique_ptr<MainWindow> window_;
 };
 
 void WindowDialogsTest::hintIsShownForHintedControlsOnly()

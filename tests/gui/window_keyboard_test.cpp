@@ -1,7 +1,7 @@
 // The main window at the keyboard and the mouse: tab order, accelerators, keys on buttons, and
 // the focus events of the byte fields.
 
-#include "mainwindow.h"
+#include "windowtest.h"
 
 #include "helpu.h"
 
@@ -10,13 +10,10 @@
 
 using winmm::test::Call;
 
-class WindowKeyboardTest : public QObject {
+class WindowKeyboardTest : public WindowTest {
     Q_OBJECT
 
 private slots:
-    void init() { window_ = std::make_unique<MainWindow>(); QVERIFY(window_->Start()); }
-    void cleanup() { window_.reset(); }
-
     void tabVisitsStopsAndWraps();
     void shiftTabGoesBack();
     void memoTakesClickFocusAndTabGoesOn();
@@ -33,11 +30,6 @@ private slots:
     void disabledButtonIgnoresClickAndAccelerator();
     void noExitOrEnterOnWindowSwitch();
     void fieldEventsReachTheirHandlers();
-
-private:
-    Tfbrelox& form() { return window_->form(); }
-
-    std::unique_ptr<MainWindow> window_;
 };
 
 void WindowKeyboardTest::tabVisitsStopsAndWraps()

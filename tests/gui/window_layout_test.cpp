@@ -1,27 +1,19 @@
 // The main window's controls, where they are, what they show, and the hints they give.
 
-#include "mainwindow.h"
+#include "windowtest.h"
 
 #include "thints.h"
 
 #include <QFontInfo>
 
-class WindowLayoutTest : public QObject {
+class WindowLayoutTest : public WindowTest {
     Q_OBJECT
 
 private slots:
-    void init() { window_ = std::make_unique<MainWindow>(); QVERIFY(window_->Start()); }
-    void cleanup() { window_.reset(); }
-
     void controls_data();
     void controls();
     void hintAt_data();
     void hintAt();
-
-private:
-    Tfbrelox& form() { return window_->form(); }
-
-    std::unique_ptr<MainWindow> window_;
 };
 
 void WindowLayoutTest::controls_data()

@@ -1,6 +1,8 @@
 // What the MIDI buttons call and how every result reaches the status label and the memo.
 
-#include "mainwindow.h"
+#include "windowtest.h"
+
+#include "terrorreport.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -10,13 +12,13 @@
 
 using winmm::test::Call;
 
-class WindowReportingTest : public QObject {
+class WindowReportingTest : public WindowTest {
     Q_OBJECT
 
-private slots:
-    void init() { window_ = std::make_unique<MainWindow>(); }
-    void cleanup() { window_.reset(); }
+public:
+    WindowReportingTest() : WindowTest(Start::ByTheTest) {}
 
+private slots:
     void reportOfEveryCode_data();
     void reportOfEveryCode();
     void userTextInMemoStays();
@@ -33,10 +35,8 @@ private slots:
     void errorReportText();
 
 private:
-    Tfbrelox& form() { return window_->form(); }
     QImage labelOnScreen();
 
-    std::unique_ptr<MainWindow> window_;
 };
 
 void WindowReportingTest::reportOfEveryCode_data()
@@ -261,7 +261,7 @@ void WindowReportingTest::errorReportText()
 {
     QFETCH(QString, message);
     QFETCH(QString, shown);
-    QCOMPARE(TApplication::ErrorReportText(message), shown);
+    QCOMPARE(ErrorReportText(message), shown);
 }
 
 MIDITEST_GUI_MAIN(WindowReportingTest)
