@@ -2,7 +2,6 @@
 // The devices behind the mapper, found once and shared by every handle: the built-in
 // synthesizer and the sequencer port.
 
-#include "interceptor.h"
 #include "midiports.h"
 #include "midioutput.h"
 #include "sequencerport.h"
@@ -14,12 +13,10 @@
 
 namespace winmm {
 
-// Where the devices come from, the system's or a test's own, and who answers the calls.
+// Where the devices come from: the system's, or a test's own.
 struct Environment {
     std::function<std::unique_ptr<Synthesizer>()> loadSynthesizer;
     std::function<std::unique_ptr<SequencerPort>()> openSequencer;
-    // Sees every call and may answer it in the service's place; null: the service answers.
-    CallInterceptor* interceptor = nullptr;
 
     // The built-in synthesizer with the system's soundfonts and sound servers, the system's
     // sequencer.

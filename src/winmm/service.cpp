@@ -8,7 +8,6 @@
 #include "mmsystem.h"
 #include "shortmessage.h"
 
-#include <atomic>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -28,7 +27,6 @@ struct Service {
     std::mutex mutex;
     HandleTable<Session> handles;
     std::shared_ptr<Devices> devices = std::make_shared<Devices>(Environment::system());
-    std::atomic<CallInterceptor*> interceptor = nullptr;  // the environment's, read by every call
 };
 
 // Never destroyed: the process may end without closing its handles (the user logs out), and
@@ -76,25 +74,6 @@ MMRESULT guarded(Body call)
     } catch (const std::system_error&) {  // no thread or lock could be had
         return MMSYSERR_NOMEM;
     }
-}
-
-// Answers a call: through the interceptor when one is set, else by running it.
-template <typename Body>
-MMRESULT answer(CallInfo info, HMIDIOUT* written, Body call)
-{
-    CallInterceptor* interceptor = service().interceptor.load();
-    if (interceptor == nullptr)
-        return guarded(call);
-    const std::optional<MMRESULT> scripted = interceptor->scriptedResult(info.call);
-    const bool scriptedOpen = scripted && info.call == Call::Open && *scripted == MMSYSERR_NOERROR;
-    const MMRESULT result = scripted && !scriptedOpen ? *scripted : guarded(call);
-    if (written != nullptr) {
-        if (result != MMSYSERR_NOERROR)
-            *written = HMIDIOUT{};
-        info.handle = *written;
-    }
-    interceptor->completed(info, result);
-    return result;
 }
 
 MMRESULT open(HMIDIOUT* handle, UINT deviceId, DWORD_PTR callback, DWORD_PTR instance, DWORD flags)
@@ -146,7 +125,6 @@ void useEnvironment(Environment environment)
 {
     std::shared_ptr<Devices> replaced;  // let go after the lock: it may wait for a soundfont to load
     std::lock_guard lock(service().mutex);
-    service().interceptor.store(environment.interceptor);
     replaced = std::exchange(service().devices, std::make_shared<Devices>(std::move(environment)));
 }
 
@@ -170,13 +148,12 @@ MMRESULT midiOutOpen(HMIDIOUT* handle, UINT deviceId, DWORD_PTR callback, DWORD_
 {
     if (handle != nullptr)
         *handle = HMIDIOUT{};
-    return answer({Call::Open, HMIDIOUT{}, deviceId, callback, instance, flags}, handle,
-                  [&] { return open(handle, deviceId, callback, instance, flags); });
+    return guarded([&] { return open(handle, deviceId, callback, instance, flags); });
 }
 
 MMRESULT midiOutSetVolume(HMIDIOUT handle, DWORD volume)
 {
-    return answer({Call::SetVolume, handle, volume, 0, 0, 0}, nullptr, [&] {
+    return guarded([&] {
         return withSession(handle, [volume](Session& session) {
             const auto level = [](DWORD word) { return static_cast<float>(word & 0xFFFF) / 0xFFFF; };
             return session.output->setVolume(level(volume), level(volume >> 16));
@@ -186,7 +163,7 @@ MMRESULT midiOutSetVolume(HMIDIOUT handle, DWORD volume)
 
 MMRESULT midiOutShortMsg(HMIDIOUT handle, DWORD message)
 {
-    return answer({Call::ShortMsg, handle, message, 0, 0, 0}, nullptr, [&] {
+    return guarded([&] {
         return withSession(handle, [message](Session& session) {
             const std::optional<ShortMessage> composed = session.composer.compose(message);
             return composed ? session.output->send(*composed) : MMSYSERR_INVALPARAM;
@@ -196,11 +173,10 @@ MMRESULT midiOutShortMsg(HMIDIOUT handle, DWORD message)
 
 MMRESULT midiOutReset(HMIDIOUT handle)
 {
-    return answer({Call::Reset, handle, 0, 0, 0, 0}, nullptr,
-                  [&] { return withSession(handle, [](Session& session) { return session.output->reset(); }); });
+    return guarded([&] { return withSession(handle, [](Session& session) { return session.output->reset(); }); });
 }
 
 MMRESULT midiOutClose(HMIDIOUT handle)
 {
-    return answer({Call::Close, handle, 0, 0, 0, 0}, nullptr, [&] { return close(handle); });
+    return guarded([&] { return close(handle); });
 }

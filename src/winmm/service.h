@@ -7,9 +7,8 @@
 
 namespace winmm {
 
-// Replaces where the mapper finds its devices and who answers the calls (the system's devices
-// and the service itself, until a test says otherwise). Handles open already keep the
-// devices they play on until they close.
+// Replaces where the mapper finds its devices (the system's, until a test says otherwise).
+// Handles open already keep the devices they play on until they close.
 void useEnvironment(Environment environment);
 
 // How often the synthesizer's sound server or device ran out of audio since its output opened;

@@ -1,9 +1,8 @@
 #pragma once
-// The test output: the mapper's output in the tests of the program, in place of the real
-// ones. It records every call and answers result codes that a test scripts, so that the
-// program's reporting of every code can be exercised.
+// The test output: the MIDI service's five calls stood in for, in the tests of the program. It
+// records every call and answers result codes that a test scripts, so that the program's
+// reporting of every code can be exercised. Linked in place of the service.
 
-#include "interceptor.h"
 #include "mmsystem.h"
 
 #include <functional>
@@ -11,17 +10,23 @@
 
 namespace winmm::test {
 
-using winmm::Call;
+enum class Call { Open, SetVolume, ShortMsg, Reset, Close };
 
 // A call as it returned.
-struct Record : CallInfo {
+struct Record {
+    Call call;
+    HMIDIOUT handle;     // the handle passed in; for Open, the handle written (zero on failure)
+    DWORD value;         // Open: device id; SetVolume: volume; ShortMsg: message word; else 0
+    DWORD_PTR callback;  // Open only
+    DWORD_PTR instance;  // Open only
+    DWORD flags;         // Open only
     MMRESULT result;
 };
 
-// While a TestOutput lives, opening MIDI_MAPPER opens an output that takes every message
-// instead of the synthesizer or the sequencer. Handles are checked as for any output: a zero,
-// closed or unknown handle gives MMSYSERR_INVALHANDLE unless a result is scripted for that
-// call. At most one lives at a time.
+// While a TestOutput lives, opening MIDI_MAPPER opens an output that takes every message.
+// Handles are checked as the service checks them: a zero, closed or unknown handle gives
+// MMSYSERR_INVALHANDLE unless a result is scripted for that call. At most one lives at a time;
+// without one, every open answers MIDIERR_NODEVICE.
 class TestOutput {
 public:
     TestOutput();

@@ -3,7 +3,6 @@
 #include <alsa/asoundlib.h>
 #include <fluidsynth.h>
 
-#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -12,9 +11,7 @@ namespace winmm {
 namespace {
 
 thread_local bool droppedOnThisThread = false;
-std::atomic<std::uint64_t> droppedTotal{0};
 std::mutex errorsMutex;
-std::uint64_t errorTotal = 0;
 std::string lastError;
 
 void onAlsaError(const char*, int, const char*, int, const char*, ...) {}
@@ -28,11 +25,9 @@ void fluidLogHandler(int level, const char* message, void* /*data*/)
     // The one message FluidSynth gives when its event queue is full and the event is lost.
     if (std::strstr(message, "Ringbuffer full") != nullptr) {
         droppedOnThisThread = true;
-        droppedTotal.fetch_add(1, std::memory_order_relaxed);
     }
     if (level == FLUID_PANIC || level == FLUID_ERR) {
         std::lock_guard lock(errorsMutex);
-        ++errorTotal;
         lastError = message;
     }
 }
@@ -50,17 +45,6 @@ void routeAlsaLogs()
 bool takeDroppedEvent()
 {
     return std::exchange(droppedOnThisThread, false);
-}
-
-std::uint64_t droppedEventCount()
-{
-    return droppedTotal.load(std::memory_order_relaxed);
-}
-
-std::uint64_t libraryErrorCount()
-{
-    std::lock_guard lock(errorsMutex);
-    return errorTotal;
 }
 
 std::string lastLibraryError()

@@ -18,11 +18,7 @@ void jackLogHandler(const char* message);
 // Whether FluidSynth dropped an event on this thread since the last call.
 bool takeDroppedEvent();
 
-// Events FluidSynth has dropped in this process.
-std::uint64_t droppedEventCount();
-
-// Errors FluidSynth has reported in this process, and the text of the last one.
-std::uint64_t libraryErrorCount();
+// The text of the last error FluidSynth reported.
 std::string lastLibraryError();
 
 }  // namespace winmm

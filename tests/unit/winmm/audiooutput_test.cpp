@@ -2,13 +2,8 @@
 // server that plays at another rate, heard through offline sinks that a test takes away.
 
 #include "audioanalysis.h"
-#include "builtinsynthesizer.h"
-#include "librarylogs.h"
-#include "mmsystem.h"
-#include "offlinesink.h"
+#include "offlineservice.h"
 #include "referencetone.h"
-#include "service.h"
-#include "soundfonts.h"
 
 #include <gtest/gtest.h>
 
@@ -23,58 +18,7 @@ double key49Hz() { return audio::referencePitchHz(0, 49); }
 constexpr double soundDbfs = -60;
 constexpr double silenceDbfs = -80;
 
-class AudioOutputTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        libraryErrorsBefore_ = winmm::libraryErrorCount();
-        const auto openSink = [this](winmm::SynthEngine& engine) -> std::unique_ptr<winmm::AudioSink> {
-            ++opens;
-            if (!serverUp)
-                return nullptr;
-            auto sink = std::make_unique<winmm::OfflineSink>(engine, sinkRate);
-            sink_ = sink.get();
-            return sink;
-        };
-        winmm::Environment environment{
-            [openSink] { return winmm::BuiltinSynthesizer::load(winmm::systemSoundfonts(), openSink); },
-            [] { return nullptr; }};
-        winmm::useEnvironment(std::move(environment));
-        ASSERT_EQ(midiOutOpen(&handle, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
-    }
-    void TearDown() override
-    {
-        midiOutClose(handle);
-        winmm::useEnvironment(winmm::Environment::system());
-        EXPECT_EQ(winmm::libraryErrorCount(), libraryErrorsBefore_) << "FluidSynth: " << winmm::lastLibraryError();
-    }
-
-    // The server quits: its sink stops playing, and no new one opens until it is back.
-    void serverQuits()
-    {
-        sink_->stop();
-        serverUp = false;
-    }
-    std::vector<float> listen(double seconds)
-    {
-        sink_->take();
-        sink_->render(static_cast<int>(seconds * sinkRate));
-        return sink_->take().left;
-    }
-    std::vector<float> part(const std::vector<float>& samples, double from, double to)
-    {
-        return {samples.begin() + static_cast<long>(from * sinkRate), samples.begin() + static_cast<long>(to * sinkRate)};
-    }
-
-    HMIDIOUT handle{};
-    int sinkRate = 44100;
-    bool serverUp = true;
-    int opens = 0;
-
-private:
-    winmm::OfflineSink* sink_ = nullptr;
-    std::uint64_t libraryErrorsBefore_ = 0;
-};
+using AudioOutputTest = OfflineService;
 
 TEST_F(AudioOutputTest, WhileTheServerIsGoneEveryCallAnswersNotReadyAndTriesAgain)
 {
@@ -139,12 +83,12 @@ TEST_F(AudioOutputTest, AServerBackAtAnotherRateIsPlayedInTuneWithTheProgramsKep
     EXPECT_NEAR(audio::fundamentalHz(piano, sinkRate), key49Hz(), key49Hz() * 0.01);
 }
 
-class AudioOutputAt48k : public AudioOutputTest {
+class AudioOutputAt48k : public OfflineService {
 protected:
     void SetUp() override
     {
         sinkRate = 48000;
-        AudioOutputTest::SetUp();
+        OfflineService::SetUp();
     }
 };
 

@@ -1,6 +1,7 @@
 // Bursts of calls faster than the synthesizer renders: nothing may be lost or corrupted.
 
 #include "audioanalysis.h"
+#include "fluidlogcounts.h"
 #include "librarylogs.h"
 #include "offlineservice.h"
 #include "referencetone.h"
@@ -58,11 +59,11 @@ TEST_F(Burst, HundredThousandMessagesThenResetLoseNothingAndKeepMemoryFlat)
     midiOutReset(handle);
     listen(4.0);
     const long residentBefore = residentKiB();
-    const auto droppedBefore = winmm::droppedEventCount();
+    const auto droppedBefore = winmm::testing::droppedEventCount();
 
     sendBurst(handle, sink());
     ASSERT_EQ(midiOutReset(handle), MMSYSERR_NOERROR);
-    EXPECT_EQ(winmm::droppedEventCount(), droppedBefore) << "the synthesizer dropped events";
+    EXPECT_EQ(winmm::testing::droppedEventCount(), droppedBefore) << "the synthesizer dropped events";
 
     const auto after = listen(4.0);
     EXPECT_LT(audio::rmsDbfs(std::span(after).last(22050)), -80);
@@ -83,7 +84,7 @@ TEST_F(Burst, HundredThousandMessagesThenResetLoseNothingAndKeepMemoryFlat)
 // chord of sixteen notes sounds: pan and balance, pitch bend, and resetting all controllers.
 TEST_F(Burst, ControllersOverASoundingChordAreAllTakenAndNoneDropped)
 {
-    const auto droppedBefore = winmm::droppedEventCount();
+    const auto droppedBefore = winmm::testing::droppedEventCount();
     for (DWORD key = 40; key < 56; ++key)
         ASSERT_EQ(midiOutShortMsg(handle, 0x007F0090 | key << 8), MMSYSERR_NOERROR);
     for (DWORD i = 0; i < 2000; ++i) {
@@ -95,7 +96,7 @@ TEST_F(Burst, ControllersOverASoundingChordAreAllTakenAndNoneDropped)
         if (i % 256 == 0)
             sink().take();
     }
-    EXPECT_EQ(winmm::droppedEventCount(), droppedBefore) << "the synthesizer dropped events";
+    EXPECT_EQ(winmm::testing::droppedEventCount(), droppedBefore) << "the synthesizer dropped events";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Handles: only open handles are accepted; every other value answers MMSYSERR_INVALHANDLE.
 
-#include "testoutput.h"
+#include "acceptingdevices.h"
+#include "mmsystem.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ const HandleCall handleCalls[] = {
 
 class Handles : public ::testing::TestWithParam<HandleCall> {
 protected:
-    winmm::test::TestOutput output;  // the mapper opens it: handles without a device behind them
+    const winmm::testing::AcceptingDevices devices;  // the answers are the service's own
 };
 
 TEST_P(Handles, ZeroIsInvalid)
@@ -68,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(EachCall, Handles, ::testing::ValuesIn(handleCalls),
 
 TEST(HandleTable, SecondCloseIsInvalid)
 {
-    winmm::test::TestOutput output;
+    const winmm::testing::AcceptingDevices devices;
     HMIDIOUT h{};
     ASSERT_EQ(midiOutOpen(&h, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
     EXPECT_EQ(midiOutClose(h), MMSYSERR_NOERROR);
@@ -77,7 +78,7 @@ TEST(HandleTable, SecondCloseIsInvalid)
 
 TEST(HandleTable, SeveralHandlesAreOpenAtOnceAndClosedValuesAreNotHandedOutAgain)
 {
-    winmm::test::TestOutput output;
+    const winmm::testing::AcceptingDevices devices;
     std::set<HMIDIOUT> seen;
     std::vector<HMIDIOUT> open(8);
     for (HMIDIOUT& h : open) {
@@ -111,7 +112,7 @@ class OpenArguments : public ::testing::TestWithParam<OpenCase> {};
 
 TEST_P(OpenArguments, FailedOpenLeavesTheHandleZero)
 {
-    winmm::test::TestOutput output;
+    const winmm::testing::AcceptingDevices devices;
     auto h = static_cast<HMIDIOUT>(1234);
     EXPECT_EQ(midiOutOpen(&h, GetParam().device, GetParam().callback, 0, GetParam().flags), GetParam().expected);
     EXPECT_EQ(h, HMIDIOUT{});
@@ -124,17 +125,15 @@ INSTANTIATE_TEST_SUITE_P(Refused, OpenArguments,
                                            OpenCase{"CallbackFlags", MIDI_MAPPER, 0, 0x00030000, MMSYSERR_INVALPARAM}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(OpenHandlePointer, NullIsRefusedAndRecorded)
+TEST(OpenHandlePointer, NullIsRefused)
 {
-    winmm::test::TestOutput output;
+    const winmm::testing::AcceptingDevices devices;
     EXPECT_EQ(midiOutOpen(nullptr, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MMSYSERR_INVALPARAM);
-    ASSERT_EQ(output.records().size(), 1u);
-    EXPECT_EQ(output.records()[0].result, MMSYSERR_INVALPARAM);
 }
 
 TEST(Messages, SystemExclusiveStatusIsRefused)
 {
-    winmm::test::TestOutput output;
+    const winmm::testing::AcceptingDevices devices;
     HMIDIOUT h{};
     ASSERT_EQ(midiOutOpen(&h, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
     EXPECT_EQ(midiOutShortMsg(h, 0x000000F0), MMSYSERR_INVALPARAM);

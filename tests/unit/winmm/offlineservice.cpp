@@ -1,24 +1,24 @@
 #include "offlineservice.h"
 
 #include "builtinsynthesizer.h"
+#include "fluidlogcounts.h"
 #include "librarylogs.h"
 #include "service.h"
 #include "soundfonts.h"
 
 void OfflineService::SetUp()
 {
-    libraryErrorsBefore_ = winmm::libraryErrorCount();
-    winmm::Environment environment{
-        [this] {
-            return winmm::BuiltinSynthesizer::load(winmm::systemSoundfonts(), [this](winmm::SynthEngine& engine) {
-                auto sink = std::make_unique<winmm::OfflineSink>(engine);
-                sink_ = sink.get();
-                return sink;
-            });
-        },
-        [] { return nullptr; },
+    libraryErrorsBefore_ = winmm::testing::libraryErrorCount();
+    const auto openSink = [this](winmm::SynthEngine& engine) -> std::unique_ptr<winmm::AudioSink> {
+        ++opens;
+        if (!serverUp)
+            return nullptr;
+        auto sink = std::make_unique<winmm::OfflineSink>(engine, sinkRate);
+        sink_ = sink.get();
+        return sink;
     };
-    winmm::useEnvironment(std::move(environment));
+    winmm::useEnvironment({[openSink] { return winmm::BuiltinSynthesizer::load(winmm::systemSoundfonts(), openSink); },
+                           [] { return nullptr; }});
     handle = open();
 }
 
@@ -27,7 +27,7 @@ void OfflineService::TearDown()
     for (HMIDIOUT h : opened_)
         midiOutClose(h);
     winmm::useEnvironment(winmm::Environment::system());
-    EXPECT_EQ(winmm::libraryErrorCount(), libraryErrorsBefore_) << "FluidSynth: " << winmm::lastLibraryError();
+    EXPECT_EQ(winmm::testing::libraryErrorCount(), libraryErrorsBefore_) << "FluidSynth: " << winmm::lastLibraryError();
 }
 
 HMIDIOUT OfflineService::open()
@@ -41,6 +41,20 @@ HMIDIOUT OfflineService::open()
 std::vector<float> OfflineService::listen(double seconds)
 {
     sink_->take();
-    sink_->render(static_cast<int>(seconds * sampleRate));
+    sink_->render(static_cast<int>(seconds * sinkRate));
     return sink_->take().left;
+}
+
+std::vector<float> OfflineService::part(const std::vector<float>& samples, double from, double to) const
+{
+    const auto at = [&](double seconds) {
+        return samples.begin() + static_cast<long>(std::min(seconds * sinkRate, static_cast<double>(samples.size())));
+    };
+    return {at(from), at(to)};
+}
+
+void OfflineService::serverQuits()
+{
+    sink_->stop();
+    serverUp = false;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A fixture for tests that listen to the service: the mapper opens the built-in synthesizer
-// with the system's soundfont, playing into an offline sink that renders only when asked. A
-// test fails when FluidSynth reports an error during it: something asked of it did not happen.
+// with the system's soundfont, playing into an offline sink that renders only when asked, as
+// long as the test's stand-in sound server is up. A test fails when FluidSynth reports an
+// error during it: something asked of it did not happen.
 
 #include "mmsystem.h"
 #include "offlinesink.h"
@@ -22,9 +23,17 @@ protected:
     HMIDIOUT open();
     // Renders this much more and returns the left channel (the synthesizer is centred).
     std::vector<float> listen(double seconds);
+    // The stretch from and to these times of what listen returned, at the sink's rate.
+    std::vector<float> part(const std::vector<float>& samples, double from, double to) const;
     winmm::OfflineSink& sink() { return *sink_; }
+    // The server quits: its sink stops playing, and no new one opens until it is back.
+    void serverQuits();
 
     HMIDIOUT handle{};
+    // The rate of the sinks that open from now on.
+    int sinkRate = static_cast<int>(sampleRate);
+    bool serverUp = true;
+    int opens = 0;  // sinks asked for
 
 private:
     std::vector<HMIDIOUT> opened_;

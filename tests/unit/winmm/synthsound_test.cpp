@@ -15,14 +15,6 @@ double key49Hz() { return audio::referencePitchHz(0, 49); }
 constexpr double silenceDbfs = -80;
 constexpr double soundDbfs = -60;  // a piano note at key 49 reads about -44
 
-// The stretch from..to seconds of samples, as a copy: the tests pass it temporaries.
-std::vector<float> window(const std::vector<float>& samples, double from, double to)
-{
-    const auto begin = std::min(samples.size(), static_cast<std::size_t>(from * OfflineService::sampleRate));
-    const auto end = std::min(samples.size(), static_cast<std::size_t>(to * OfflineService::sampleRate));
-    return {samples.begin() + begin, samples.begin() + std::max(begin, end)};
-}
-
 using SynthSound = OfflineService;
 
 TEST_F(SynthSound, NoteOnPlaysKey49AndNoteOffDecaysToSilence)
@@ -30,24 +22,24 @@ TEST_F(SynthSound, NoteOnPlaysKey49AndNoteOffDecaysToSilence)
     ASSERT_EQ(midiOutSetVolume(handle, 0xFFFFFFFF), MMSYSERR_NOERROR);
     ASSERT_EQ(midiOutShortMsg(handle, on01), MMSYSERR_NOERROR);
     const auto held = listen(1.0);
-    const auto tone = window(held, 0.1, 0.6);
+    const auto tone = part(held, 0.1, 0.6);
     EXPECT_GT(audio::rmsDbfs(tone), soundDbfs);
     EXPECT_NEAR(audio::fundamentalHz(tone, sampleRate), key49Hz(), key49Hz() * 0.01);
     EXPECT_LT(audio::peak(held), 1.0) << "one full-velocity note must not clip at full volume";
 
     ASSERT_EQ(midiOutShortMsg(handle, off01), MMSYSERR_NOERROR);
     const auto released = listen(3.0);
-    EXPECT_LT(audio::rmsDbfs(window(released, 2.5, 3.0)), silenceDbfs);
+    EXPECT_LT(audio::rmsDbfs(part(released, 2.5, 3.0)), silenceDbfs);
 }
 
 TEST_F(SynthSound, Velocity0x80SoundsLike0x7F)
 {
     ASSERT_EQ(midiOutShortMsg(handle, 0x007F3191), MMSYSERR_NOERROR);
-    const double level7F = audio::rmsDbfs(window(listen(0.5), 0.05, 0.5));
+    const double level7F = audio::rmsDbfs(part(listen(0.5), 0.05, 0.5));
     midiOutReset(handle);
     listen(3.0);
     ASSERT_EQ(midiOutShortMsg(handle, on01), MMSYSERR_NOERROR);
-    const double level80 = audio::rmsDbfs(window(listen(0.5), 0.05, 0.5));
+    const double level80 = audio::rmsDbfs(part(listen(0.5), 0.05, 0.5));
     EXPECT_GT(level7F, soundDbfs);
     EXPECT_NEAR(level80, level7F, 0.5);
 }
@@ -80,21 +72,21 @@ TEST_F(SynthSound, ResetSilencesAHeldChordWithSustain)
     EXPECT_GT(audio::rmsDbfs(listen(0.5)), soundDbfs);
     ASSERT_EQ(midiOutReset(handle), MMSYSERR_NOERROR);
     const auto after = listen(3.0);
-    EXPECT_LT(audio::rmsDbfs(window(after, 2.5, 3.0)), silenceDbfs);
+    EXPECT_LT(audio::rmsDbfs(part(after, 2.5, 3.0)), silenceDbfs);
 }
 
 TEST_F(SynthSound, ProgramChangeOnChannel1ChangesTheTimbre)
 {
     ASSERT_EQ(midiOutShortMsg(handle, on01), MMSYSERR_NOERROR);
-    const auto piano = audio::harmonicProfile(window(listen(0.6), 0.1, 0.6), sampleRate, key49Hz());
+    const auto piano = audio::harmonicProfile(part(listen(0.6), 0.1, 0.6), sampleRate, key49Hz());
     midiOutShortMsg(handle, off01);
     listen(3.0);
 
     ASSERT_EQ(midiOutShortMsg(handle, 0x00000EC1), MMSYSERR_NOERROR);  // tubular bells
     ASSERT_EQ(midiOutShortMsg(handle, on01), MMSYSERR_NOERROR);
     const auto bells = listen(0.6);
-    EXPECT_GT(audio::rmsDbfs(window(bells, 0.1, 0.6)), soundDbfs);
-    const auto bellProfile = audio::harmonicProfile(window(bells, 0.1, 0.6), sampleRate, key49Hz());
+    EXPECT_GT(audio::rmsDbfs(part(bells, 0.1, 0.6)), soundDbfs);
+    const auto bellProfile = audio::harmonicProfile(part(bells, 0.1, 0.6), sampleRate, key49Hz());
     EXPECT_GT(audio::profileDistance(piano, bellProfile), 0.3);
 }
 
@@ -102,7 +94,7 @@ TEST_F(SynthSound, RunningStatusContinuesANoteOn)
 {
     ASSERT_EQ(midiOutShortMsg(handle, 0x00000090), MMSYSERR_NOERROR);  // note-on status, key 0 velocity 0
     ASSERT_EQ(midiOutShortMsg(handle, 0x00007F31), MMSYSERR_NOERROR);
-    const auto tone = window(listen(0.6), 0.1, 0.6);
+    const auto tone = part(listen(0.6), 0.1, 0.6);
     EXPECT_GT(audio::rmsDbfs(tone), soundDbfs);
     EXPECT_NEAR(audio::fundamentalHz(tone, sampleRate), key49Hz(), key49Hz() * 0.01);
 }
@@ -114,7 +106,7 @@ TEST_F(SynthSound, ClosingOneHandleReleasesItsNotesOnly)
     ASSERT_EQ(midiOutShortMsg(handle, 0x000013C1), MMSYSERR_NOERROR);  // church organ: it sustains
     ASSERT_EQ(midiOutShortMsg(handle, on01), MMSYSERR_NOERROR);
     ASSERT_EQ(midiOutClose(second), MMSYSERR_NOERROR);
-    const auto tone = window(listen(3.5), 3.0, 3.5);
+    const auto tone = part(listen(3.5), 3.0, 3.5);
     EXPECT_GT(audio::rmsDbfs(tone), soundDbfs);
     EXPECT_NEAR(audio::fundamentalHz(tone, sampleRate), key49Hz(), key49Hz() * 0.01);
 }
