@@ -8,8 +8,8 @@
 namespace {
 
 // An XPM image read as the C source it is: its quoted strings, in order. QImage(fileName)
-// would first scan every image format plugin on the system and load three of them, 3.5 M
-// instructions of the program's start-up for an image Qt reads by itself. Null when the file
+// would first scan every image format plugin on the system and load several of them, a
+// noticeable part of the program's start-up, for an image Qt reads by itself. Null when the file
 // cannot be read or holds no XPM image.
 QImage xpmImage(const QString& path)
 {

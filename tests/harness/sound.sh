@@ -21,9 +21,7 @@ start_pulseaudio() {
     local socket=${1:-$XDG_RUNTIME_DIR/pulse.sock}
     sound_server=pulseaudio
     export MIDITEST_AUDIO=pulseaudio PULSE_SERVER="unix:$socket"
-    start_sound_process pulseaudio pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
-        --load="module-native-protocol-unix auth-anonymous=1 socket=$socket" \
-        --load="module-null-sink sink_name=miditest norewinds=1"
+    start_sound_process pulseaudio "$harness/pulseaudio-server" "$socket"
     wait_for pactl info || fail "pulseaudio did not start"
 }
 

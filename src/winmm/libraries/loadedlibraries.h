@@ -2,10 +2,10 @@
 // The libraries the service loads when it first needs them rather than with the program
 // (runtimelibrary.h), as tables of the functions it calls, each member named as its function.
 //
-// FluidSynth is loaded on the synthesizer's loading thread. Its library brings some forty
+// FluidSynth is loaded on the synthesizer's loading thread. Its library brings dozens of
 // others (GLib, libinstpatch, libsndfile and its codecs, SDL2, ...): linked into the program,
-// loading them and the longer search they made of every symbol the program bound cost a
-// sixth of the main thread's work before the window showed.
+// loading them, and the longer search they made of every symbol the program bound, would
+// hold the window back.
 //
 // JACK's client library is loaded when a JACK server runs and the synthesizer plays through
 // it: most desktops run none, and the library with its metadata database would otherwise load

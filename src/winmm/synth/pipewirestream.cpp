@@ -1,5 +1,5 @@
-// The synthesizer as a native PipeWire playback stream. PipeWire's PulseAudio service keeps
-// at least 16 ms between a client and the graph; a native stream asks the graph for a short
+// The synthesizer as a native PipeWire playback stream. PipeWire's PulseAudio service keeps a
+// long way between a client and the graph; a native stream asks the graph for a short
 // quantum and renders into it on PipeWire's real-time thread, at the graph's own rate where
 // the synthesizer can (no converter in between, one render per cycle). The stream is only used
 // where PipeWire has an audio sink (a PipeWire that serves only video leaves the audio to
@@ -19,10 +19,9 @@
 namespace winmm {
 namespace {
 
-// The latency the stream asks for, two periods: PipeWire makes it a quantum of 256 frames
-// (5.3 ms at 48 kHz). One period cuts the call-to-sound time (6 against 9 ms) but misses a
-// cycle about every 100 ms on a busy machine, whose scheduler wakes real-time threads that
-// late; two miss about one in 4 seconds.
+// The latency the stream asks for, two periods: one period is quicker to sound but misses
+// cycles on a busy machine, whose scheduler wakes real-time threads late (the README's
+// performance table has the figures).
 constexpr int quantumFrames = 2 * streamPeriodFrames;
 // A PipeWire that takes longer than this to answer or to start the stream is not used.
 constexpr std::int64_t setupTimeoutNs = 3'000'000'000;

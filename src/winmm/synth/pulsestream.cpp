@@ -18,9 +18,9 @@ namespace {
 
 // A server that takes longer than this to connect or to set up the stream is not used.
 constexpr pa_usec_t setupTimeoutUsec = 3 * PA_USEC_PER_SEC;
-// The server keeps three periods queued (8.7 ms): the latency the stream asks for. Two
-// underrun every few seconds on a busy machine, where the server's own main thread, which
-// carries the stream's data, waits for the processor.
+// The server keeps three periods queued: the latency the stream asks for. Two underrun on a
+// busy machine, where the server's own main thread, which carries the stream's data, waits
+// for the processor.
 constexpr int queuedPeriods = 3;
 
 // Where PulseAudio's client library looks for the server first, for the account: a stale

@@ -7,7 +7,7 @@
 namespace winmm {
 
 // The usual places, in order of preference. The small TimGM6mb comes before FluidR3 because it
-// loads in about 40 ms where FluidR3 takes more than half a second.
+// loads many times faster.
 std::vector<std::filesystem::path> systemSoundfonts();
 
 }  // namespace winmm

@@ -34,8 +34,8 @@ public:
     static constexpr int lowestSampleRate = 8000;
     static constexpr int highestSampleRate = 96000;
     // As many voices as general MIDI sound modules have: a test console rarely sounds more at
-    // once, and each voice costs about 11 KB (its state and its share of the event ring).
-    // Beyond them the oldest voices give way.
+    // once, and each voice costs memory (its state and its share of the event ring). Beyond
+    // them the oldest voices give way.
     static constexpr int polyphony = 64;
 
     // How attaching a sink treats what the synthesizer holds.
@@ -44,9 +44,9 @@ public:
         Resume,  // the same output back after its server went away: what sounded is silenced
     };
 
-    // An engine that loads the first candidate that loads, on a thread of its own: a GM
-    // soundfont takes 25 to 100 ms to load on a busy machine, which the open must not wait
-    // for. Null when no candidate is a soundfont at all.
+    // An engine that loads the first candidate that loads, on a thread of its own: loading a
+    // GM soundfont takes longer than the open may wait. Null when no candidate is a
+    // soundfont at all.
     static std::unique_ptr<SynthEngine> load(std::vector<std::filesystem::path> candidates);
     ~SynthEngine();
     SynthEngine(const SynthEngine&) = delete;

@@ -1,27 +1,13 @@
 #pragma once
-// A PulseAudio daemon of the test's own, with one null sink, in a temporary folder. The
-// daemon ends with the object, and with the test process if that dies first.
+// A PulseAudio daemon of the test's own, with one null sink, in a temporary folder, started as
+// the test scripts start theirs (tests/harness/pulseaudio-server). The daemon ends with the
+// object, and with the test process if that dies first.
 
-#include <sys/types.h>
+#include "childprocess.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
-#include <vector>
-
-// A child process, ended (SIGTERM, then SIGKILL) and reaped when the object goes.
-class ChildProcess {
-public:
-    ChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& output);
-    ~ChildProcess();
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
-
-    bool running() const;
-    void stop();
-
-private:
-    pid_t pid_ = -1;
-};
 
 class PulseServer {
 public:
@@ -38,6 +24,6 @@ public:
 private:
     std::filesystem::path folder_;
     std::string address_;
-    ChildProcess* daemon_ = nullptr;
+    std::unique_ptr<ChildProcess> daemon_;
     bool ready_ = false;
 };

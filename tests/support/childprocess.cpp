@@ -8,46 +8,74 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
 
-extern char** environ;
+namespace {
 
-ChildProcess::ChildProcess(std::vector<std::string> argv)
+// Where the child's standard output goes: a pipe's write end, or the file; -1 on failure.
+int openOutput(const std::filesystem::path& outputFile, int pipeEnd)
 {
-    int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
+    if (outputFile.empty())
+        return pipeEnd;
+    return open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(std::vector<std::string> argv, const std::filesystem::path& outputFile)
+{
+    int output[2];
+    int execFailure[2];  // closed by a successful exec; carries errno when the exec fails
+    if (pipe2(output, O_CLOEXEC) != 0 || pipe2(execFailure, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
         return;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    const int target = openOutput(outputFile, output[1]);
+    if (target < 0) {
+        ADD_FAILURE() << "cannot write " << outputFile << ": " << std::strerror(errno);
+        return;
+    }
     std::vector<char*> args;
     for (std::string& arg : argv)
         args.push_back(arg.data());
     args.push_back(nullptr);
-    const int error = posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    if (error != 0) {
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ == 0) {
+        // Only async-signal-safe calls from here on.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);  // dies with the test, even one that crashes
+        if (getppid() == parent && dup2(target, STDOUT_FILENO) >= 0 &&
+            (outputFile.empty() || dup2(target, STDERR_FILENO) >= 0))
+            execvp(args[0], args.data());
+        const int error = errno;
+        [[maybe_unused]] const ssize_t told = write(execFailure[1], &error, sizeof error);
+        _exit(127);
+    }
+    close(output[1]);
+    close(execFailure[1]);
+    if (target != output[1])
+        close(target);
+    int error = errno;  // fork's, when it failed
+    const bool failed = pid_ < 0 || read(execFailure[0], &error, sizeof error) == sizeof error;
+    close(execFailure[0]);
+    if (failed) {
+        if (pid_ > 0)
+            waitpid(pid_, nullptr, 0);
         pid_ = -1;
-        close(pipeEnds[0]);
+        close(output[0]);
         ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(error);
         return;
     }
-    output_ = pipeEnds[0];
+    output_ = output[0];
 }
 
 ChildProcess::~ChildProcess()
 {
-    if (pid_ > 0) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
+    stop();
     if (output_ >= 0)
         close(output_);
 }
@@ -102,6 +130,26 @@ std::string ChildProcess::readAll(std::chrono::milliseconds timeout)
     buffer_.clear();
     consumed_ = 0;
     return all;
+}
+
+bool ChildProcess::running()
+{
+    if (pid_ <= 0 || waitpid(pid_, nullptr, WNOHANG) == 0)
+        return pid_ > 0;
+    pid_ = -1;  // ended and reaped
+    return false;
+}
+
+void ChildProcess::stop()
+{
+    if (pid_ <= 0)
+        return;
+    kill(pid_, SIGTERM);
+    if (wait(2s) == -1 && pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
 }
 
 void ChildProcess::signal(int signalNumber)

@@ -1,9 +1,11 @@
 #pragma once
-// A program the tests run beside the service (aseqdump, aconnect, arecord): its standard
-// output read as it comes, and the process stopped by its pid, at the latest when the object
-// goes, so that no test leaves one running.
+// A program the tests run beside the service (aseqdump, aconnect, arecord, a sound server):
+// its standard output read as it comes or written to a file, and the process stopped by its
+// pid, at the latest when the object goes or the test process dies, so that no test leaves
+// one running.
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -13,8 +15,9 @@ using namespace std::chrono_literals;
 
 class ChildProcess {
 public:
-    // Starts argv[0] (looked up in PATH); the test fails when it does not start.
-    explicit ChildProcess(std::vector<std::string> argv);
+    // Starts argv[0] (looked up in PATH); the test fails when it does not start. With an
+    // output file, its standard output and error go there instead of to readLine and readAll.
+    explicit ChildProcess(std::vector<std::string> argv, const std::filesystem::path& outputFile = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -28,7 +31,10 @@ public:
     // Everything up to the end of its output, within timeout.
     std::string readAll(std::chrono::milliseconds timeout = 20s);
 
+    bool running();
     void signal(int signalNumber);
+    // Ends it: SIGTERM, and SIGKILL when it has not ended two seconds later.
+    void stop();
     // Exit code, or 128 + the signal that ended it; -1 when it is still running after timeout.
     int wait(std::chrono::milliseconds timeout = 20s);
 
