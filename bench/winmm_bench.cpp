@@ -1,8 +1,8 @@
 // The MIDI service against FluidSynth itself: the cost of a short message, and of opening the
 // mapper with each soundfont the system has.
 
-#include "mmsystem.h"
 #include "builtinsynthesizer.h"
+#include "mmsystem.h"
 #include "offlinesink.h"
 #include "service.h"
 #include "soundfonts.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr DWORD noteOn = 0x00643C90;   // channel 0, key 60, velocity 100
+constexpr DWORD noteOn = 0x00643C90;  // channel 0, key 60, velocity 100
 constexpr DWORD noteOff = 0x00003C80;
 
 // Renders a period after this many note pairs, as the service does on its own when it paces
@@ -46,7 +46,9 @@ winmm::Environment offline(std::vector<std::filesystem::path> soundfonts)
         offlineSink = sink.get();
         return sink;
     };
-    return {[soundfonts = std::move(soundfonts), openSink] { return winmm::BuiltinSynthesizer::load(soundfonts, openSink); },
+    return {[soundfonts = std::move(soundfonts), openSink] {
+                return winmm::BuiltinSynthesizer::load(soundfonts, openSink);
+            },
             [] { return nullptr; }};
 }
 

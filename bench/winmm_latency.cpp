@@ -50,11 +50,13 @@ public:
             return std::nullopt;
         std::vector<std::int32_t> chunk((size - read_) / sizeof(std::int32_t));
         in_.seekg(static_cast<std::streamoff>(read_));
-        in_.read(reinterpret_cast<char*>(chunk.data()), static_cast<std::streamsize>(chunk.size() * sizeof(std::int32_t)));
+        in_.read(reinterpret_cast<char*>(chunk.data()),
+                 static_cast<std::streamsize>(chunk.size() * sizeof(std::int32_t)));
         chunk.resize(static_cast<std::size_t>(in_.gcount()) / sizeof(std::int32_t));
         in_.clear();
         read_ += chunk.size() * sizeof(std::int32_t);
-        const auto loud = std::find_if(chunk.begin(), chunk.end(), [this](std::int32_t s) { return level(s) > onsetLevel; });
+        const auto loud =
+            std::find_if(chunk.begin(), chunk.end(), [this](std::int32_t s) { return level(s) > onsetLevel; });
         if (loud == chunk.end())
             return std::nullopt;
         const auto after = std::chrono::duration<double>((chunk.end() - loud) / layout_->channels / sampleRate_);
@@ -89,7 +91,8 @@ private:
         return std::fabs(value);
     }
 
-    template <typename T> T readAt(std::uintmax_t offset)
+    template <typename T>
+    T readAt(std::uintmax_t offset)
     {
         T value{};
         in_.seekg(static_cast<std::streamoff>(offset));
@@ -138,7 +141,10 @@ private:
     std::uintmax_t read_ = 0;
 };
 
-double milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double milliseconds(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 // Notes, chords and controllers for this long, as a user testing a device would send them.
 void playFor(HMIDIOUT h, std::chrono::seconds length)

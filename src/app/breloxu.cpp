@@ -32,27 +32,35 @@ void showPending(TLabel& label)
 QString explanationOf(std::int32_t code)
 {
     switch (code) {
-    case MMSYSERR_BADDEVICEID: return " - The specified device identifier is out of range.";
-    case MMSYSERR_ALLOCATED: return " - The specified resource is already allocated.";
-    case MMSYSERR_INVALHANDLE: return " - The specified device handle is invalid.";
-    case MMSYSERR_NOMEM: return " - The system is unable to allocate or lock memory.";
-    case MMSYSERR_NOTSUPPORTED: return " - The function is not supported.";
-    case MMSYSERR_INVALPARAM: return " - The specified pointer or structure is invalid.";
-    case MIDIERR_STILLPLAYING: return " - Buffers are still in the queue.";
-    case MIDIERR_NOTREADY: return " - The hardware is busy with other data.";
+    case MMSYSERR_BADDEVICEID:
+        return " - The specified device identifier is out of range.";
+    case MMSYSERR_ALLOCATED:
+        return " - The specified resource is already allocated.";
+    case MMSYSERR_INVALHANDLE:
+        return " - The specified device handle is invalid.";
+    case MMSYSERR_NOMEM:
+        return " - The system is unable to allocate or lock memory.";
+    case MMSYSERR_NOTSUPPORTED:
+        return " - The function is not supported.";
+    case MMSYSERR_INVALPARAM:
+        return " - The specified pointer or structure is invalid.";
+    case MIDIERR_STILLPLAYING:
+        return " - Buffers are still in the queue.";
+    case MIDIERR_NOTREADY:
+        return " - The hardware is busy with other data.";
     case MIDIERR_NODEVICE:
         return " - No MIDI port was found. This error occurs only when the mapper is opened.";
     case MIDIERR_BADOPENMODE:
         return " - The application sent a message without a status byte to a stream handle.";
-    default: return " - unrecognized error";
+    default:
+        return " - unrecognized error";
     }
 }
 
 // The message as one word: byte 0 is the low-order byte.
 DWORD wordOf(const std::array<std::uint8_t, 4>& message)
 {
-    return DWORD{message[0]} | DWORD{message[1]} << 8 | DWORD{message[2]} << 16
-           | DWORD{message[3]} << 24;
+    return DWORD{message[0]} | DWORD{message[1]} << 8 | DWORD{message[2]} << 16 | DWORD{message[3]} << 24;
 }
 
 QString byteText(std::uint8_t byte)

@@ -12,8 +12,9 @@ constexpr auto programName = "miditest";
 // The toolkit's own options, which the application takes from the arguments when it starts:
 // known here only so that they are no mistake.
 const char* const toolkitOptionsWithValue[] = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qmljsdebugger", "qwindowgeometry", "qwindowicon",
-    "qwindowtitle", "session", "display", "geometry", "style", "stylesheet",
+    "platform",    "platformpluginpath", "platformtheme", "plugin",  "qmljsdebugger", "qwindowgeometry",
+    "qwindowicon", "qwindowtitle",       "session",       "display", "geometry",      "style",
+    "stylesheet",
 };
 const char* const toolkitFlags[] = {"reverse", "widgetcount", "nograb", "dograb"};
 
@@ -108,15 +109,15 @@ QString portListing(const std::vector<winmm::ReceivingPort>& ports)
     qsizetype addressWidth = 0;
     qsizetype clientWidth = 0;
     for (const auto& port : ports) {
-        Line& line = lines.emplace_back(Line{QStringLiteral("%1:%2").arg(port.client).arg(port.port),
-                                             QString::fromStdString(port.clientName),
-                                             QString::fromStdString(port.portName)});
+        Line& line =
+            lines.emplace_back(Line{QStringLiteral("%1:%2").arg(port.client).arg(port.port),
+                                    QString::fromStdString(port.clientName), QString::fromStdString(port.portName)});
         addressWidth = std::max(addressWidth, line.address.size());
         clientWidth = std::max(clientWidth, line.client.size());
     }
     QString listing;
     for (const Line& line : lines)
-        listing += line.address.leftJustified(addressWidth + 2) + line.client.leftJustified(clientWidth + 2) + line.port +
-                   QLatin1Char('\n');
+        listing += line.address.leftJustified(addressWidth + 2) + line.client.leftJustified(clientWidth + 2) +
+                   line.port + QLatin1Char('\n');
     return listing;
 }

@@ -11,11 +11,11 @@
 
 struct CommandLine {
     enum class Action {
-        OpenWindow,  // the usual start
-        ListPorts,   // -l
-        ShowHelp,    // -h, --help
-        ShowVersion, // -v, --version
-        Refuse,      // a mistake: error says which
+        OpenWindow,   // the usual start
+        ListPorts,    // -l
+        ShowHelp,     // -h, --help
+        ShowVersion,  // -v, --version
+        Refuse,       // a mistake: error says which
     };
     Action action = Action::OpenWindow;
     std::vector<winmm::PortName> ports;  // -p, or MIDITEST_PORT without it

@@ -11,7 +11,8 @@ namespace {
 QString setting(const char* name)
 {
     const QByteArray value = qgetenv(name);
-    return QString::fromLatin1(name) + (value.isEmpty() ? QStringLiteral(" unset") : QStringLiteral("=") + QString::fromLocal8Bit(value));
+    return QString::fromLatin1(name) +
+           (value.isEmpty() ? QStringLiteral(" unset") : QStringLiteral("=") + QString::fromLocal8Bit(value));
 }
 
 // The toolkit's warnings while it looks for a display are its own business; its fatal message,
@@ -29,7 +30,9 @@ void onStartupMessage(QtMsgType type, const QMessageLogContext&, const QString&)
 
 }  // namespace
 
-DisplayGuard::DisplayGuard() : previous_(qInstallMessageHandler(onStartupMessage)) {}
+DisplayGuard::DisplayGuard() : previous_(qInstallMessageHandler(onStartupMessage))
+{
+}
 
 DisplayGuard::~DisplayGuard()
 {

@@ -20,7 +20,8 @@ constexpr std::uint8_t TextEnd = 0;
 // nothing is read or written outside the buffer and nothing of the text is lost.
 void stage(const std::string& source, TMemoryStream& stream)
 {
-    if (source.empty()) return;
+    if (source.empty())
+        return;
     const std::size_t textLength = source.size() - 1;
     if (source.size() <= HelpBuffer.size()) {
         std::copy_n(source.begin() + 1, textLength, HelpBuffer.begin());

@@ -7,9 +7,9 @@
 #include "tmemorystream.h"
 #include "trichedit.h"
 
+#include <QPointer>
 #include <array>
 #include <cstdint>
-#include <QPointer>
 
 #include <memory>
 #include <string>

@@ -36,8 +36,7 @@ QIcon iconOf(const std::vector<QImage>& images)
 
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv)
-    : QApplication(argc, argv), hintStyle_(new THintStyle)
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv), hintStyle_(new THintStyle)
 {
     Application = this;
     setQuitOnLastWindowClosed(false);

@@ -9,8 +9,7 @@ TButton::TButton(QWidget* parent) : QPushButton(parent)
 {
     setAutoDefault(false);
     setDefault(false);
-    connect(this, &QAbstractButton::clicked, this,
-            [this] { RaiseEvent([this] { emit OnClick(this); }); });
+    connect(this, &QAbstractButton::clicked, this, [this] { RaiseEvent([this] { emit OnClick(this); }); });
 }
 
 void TButton::SetCaption(const QString& caption)

@@ -9,10 +9,7 @@
 
 #include <QPushButton>
 
-class TButton : public QPushButton,
-                public TFocusEventsOf<TButton>,
-                public TAccelerated,
-                public TNamedControl {
+class TButton : public QPushButton, public TFocusEventsOf<TButton>, public TAccelerated, public TNamedControl {
     Q_OBJECT
 
 public:

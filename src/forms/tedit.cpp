@@ -46,8 +46,8 @@ void TEdit::keyPressEvent(QKeyEvent* event)
         QLineEdit::keyPressEvent(event);
         return;
     }
-    QKeyEvent changed(event->type(), event->key(), event->modifiers(), QString(key),
-                      event->isAutoRepeat(), event->count());
+    QKeyEvent changed(event->type(), event->key(), event->modifiers(), QString(key), event->isAutoRepeat(),
+                      event->count());
     QLineEdit::keyPressEvent(&changed);
 }
 
@@ -55,8 +55,7 @@ void TEdit::keyReleaseEvent(QKeyEvent* event)
 {
     if (!event->isAutoRepeat()) {
         WORD key = VirtualKeyOf(event->key());
-        RaiseEvent(
-            [this, &key, event] { emit OnKeyUp(this, key, ShiftStateOf(event->modifiers())); });
+        RaiseEvent([this, &key, event] { emit OnKeyUp(this, key, ShiftStateOf(event->modifiers())); });
     }
     QLineEdit::keyReleaseEvent(event);
 }

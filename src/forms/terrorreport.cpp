@@ -22,7 +22,6 @@ QString ErrorReportText(const QString& message)
 void ShowException(const std::exception& error)
 {
     QMessageBox box(QMessageBox::Critical, QApplication::applicationName(),
-                    ErrorReportText(QString::fromUtf8(error.what())), QMessageBox::Ok,
-                    QApplication::activeWindow());
+                    ErrorReportText(QString::fromUtf8(error.what())), QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }

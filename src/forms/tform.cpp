@@ -41,8 +41,8 @@ std::vector<QWidget*> controlChain(QWidget* widget)
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     applyWindowFlags();
-    focusTracking_ = connect(qApp, &QApplication::focusChanged, this,
-                             [this](QWidget*, QWidget* now) { focusMoved(now); });
+    focusTracking_ =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMoved(now); });
 }
 
 TForm::~TForm()
@@ -168,8 +168,7 @@ bool TForm::eventFilter(QObject* watched, QEvent* event)
 {
     // The window manager frames a window when it first puts it on screen. Placed before with
     // the frame of the program's other windows, or with none, it is placed again with its own.
-    if (event->type() == QEvent::Expose && watched == windowHandle() && !framed_
-        && !frameOf(this).isNull())
+    if (event->type() == QEvent::Expose && watched == windowHandle() && !framed_ && !frameOf(this).isNull())
         keepWithinScreen();
     return QWidget::eventFilter(watched, event);
 }

@@ -15,8 +15,7 @@ void TGroupBox::SetCaption(const QString& caption)
 void TGroupBox::FocusFirstControl()
 {
     for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
-        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled()
-            && w->isVisibleTo(this)) {
+        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this)) {
             w->setFocus(Qt::ShortcutFocusReason);
             return;
         }

@@ -7,10 +7,7 @@
 
 #include <QGroupBox>
 
-class TGroupBox : public QGroupBox,
-                  public TFocusEventsOf<TGroupBox>,
-                  public TAccelerated,
-                  public TNamedControl {
+class TGroupBox : public QGroupBox, public TFocusEventsOf<TGroupBox>, public TAccelerated, public TNamedControl {
     Q_OBJECT
 
 public:

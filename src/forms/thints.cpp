@@ -23,9 +23,8 @@ namespace {
 // bars) have no hint settings: they belong to the control around them.
 bool isPartOfControl(const QWidget* widget)
 {
-    return !widget->isWindow() && widget->toolTip().isEmpty()
-           && !widget->property("ShowHint").isValid()
-           && !widget->property("ParentShowHint").isValid();
+    return !widget->isWindow() && widget->toolTip().isEmpty() && !widget->property("ShowHint").isValid() &&
+           !widget->property("ParentShowHint").isValid();
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ QImage xpmImage(const QString& path)
     bool coloursRead = false;
     const int height = values.size() >= 4 ? values[1].toInt(&heightRead) : 0;
     const int colours = values.size() >= 4 ? values[2].toInt(&coloursRead) : 0;
-    if (!heightRead || !coloursRead || height < 0 || colours < 0
-        || strings.size() < 1 + static_cast<std::size_t>(colours) + static_cast<std::size_t>(height))
+    if (!heightRead || !coloursRead || height < 0 || colours < 0 ||
+        strings.size() < 1 + static_cast<std::size_t>(colours) + static_cast<std::size_t>(height))
         return {};
     std::vector<const char*> lines;
     for (const QByteArray& string : strings)

@@ -6,10 +6,12 @@
 
 void TMemoryStream::reserve(std::size_t size)
 {
-    if (size <= memory_.size()) return;
+    if (size <= memory_.size())
+        return;
     const std::size_t blocks = size / GrowthStep + (size % GrowthStep != 0);
     try {
-        if (blocks > memory_.max_size() / GrowthStep) throw std::bad_alloc();
+        if (blocks > memory_.max_size() / GrowthStep)
+            throw std::bad_alloc();
         memory_.resize(blocks * GrowthStep);
     } catch (const std::bad_alloc&) {
         throw EStreamError("Out of memory while expanding memory stream");
@@ -20,8 +22,10 @@ void TMemoryStream::reserve(std::size_t size)
 
 std::size_t TMemoryStream::Write(const void* buffer, std::size_t count)
 {
-    if (count == 0) return 0;
-    if (count > SIZE_MAX - position_) throw EStreamError("Out of memory while expanding memory stream");
+    if (count == 0)
+        return 0;
+    if (count > SIZE_MAX - position_)
+        throw EStreamError("Out of memory while expanding memory stream");
     const std::size_t end = position_ + count;
     reserve(end);
     std::memcpy(memory_.data() + position_, buffer, count);
@@ -32,11 +36,15 @@ std::size_t TMemoryStream::Write(const void* buffer, std::size_t count)
 
 std::size_t TMemoryStream::Read(void* buffer, std::size_t count)
 {
-    if (position_ >= size_) return 0;
+    if (position_ >= size_)
+        return 0;
     const std::size_t n = std::min(count, size_ - position_);
     std::memcpy(buffer, memory_.data() + position_, n);
     position_ += n;
     return n;
 }
 
-void TMemoryStream::SetPosition(std::size_t position) { position_ = position; }
+void TMemoryStream::SetPosition(std::size_t position)
+{
+    position_ = position;
+}

@@ -5,12 +5,12 @@
 #include <rtfreader.h>
 
 #include <QFile>
-#include <QtGlobal>
 #include <QPalette>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <string>
@@ -88,13 +88,15 @@ void TLines<TRichEdit>::LoadFromStream(TMemoryStream& stream)
         }
     }
     const std::string bytes = readText(stream);
-    if (!isText(bytes)) throw EStreamError("Failed to Load Stream");
+    if (!isText(bytes))
+        throw EStreamError("Failed to Load Stream");
     view_.showPlainText(QString::fromLatin1(bytes));
 }
 
 QString TRichEdit::Text() const
 {
-    if (storedLines_) return asDocumentText(*storedLines_);
+    if (storedLines_)
+        return asDocumentText(*storedLines_);
     return toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
 }
 
@@ -112,13 +114,15 @@ void TRichEdit::SetLinesSource(const QString& resourcePath)
         showPlainText(lines);
         return;
     }
-    if (!document()->isEmpty()) clear();
+    if (!document()->isEmpty())
+        clear();
     storedLines_ = lines;
 }
 
 void TRichEdit::showStoredLines()
 {
-    if (!storedLines_) return;
+    if (!storedLines_)
+        return;
     const QString lines = std::move(*storedLines_);
     storedLines_.reset();
     showPlainText(lines);
@@ -146,13 +150,15 @@ void TRichEdit::showFromTheTop()
 void TRichEdit::SetWordWrap(bool wordWrap)
 {
     wordWrap_ = wordWrap;
-    if (isVisible()) applyWordWrap();
+    if (isVisible())
+        applyWordWrap();
 }
 
 bool TRichEdit::applyWordWrap()
 {
     const LineWrapMode mode = wordWrap_ ? QTextEdit::WidgetWidth : QTextEdit::NoWrap;
-    if (lineWrapMode() == mode) return false;
+    if (lineWrapMode() == mode)
+        return false;
     setLineWrapMode(mode);
     return true;
 }
@@ -163,8 +169,8 @@ bool TRichEdit::event(QEvent* event)
     // least one row of pixels, so a document with more paragraphs than the view has rows needs
     // the vertical scroll bar: shown before the first layout, it spares laying the first page
     // out once more, narrower, when it would appear. The layout then sets its true range.
-    if (event->type() == QEvent::Resize && document()->pageSize().isNull()
-        && document()->blockCount() > static_cast<QResizeEvent*>(event)->size().height())
+    if (event->type() == QEvent::Resize && document()->pageSize().isNull() &&
+        document()->blockCount() > static_cast<QResizeEvent*>(event)->size().height())
         verticalScrollBar()->setRange(0, document()->blockCount());
     return QTextEdit::event(event);
 }
@@ -172,7 +178,8 @@ bool TRichEdit::event(QEvent* event)
 void TRichEdit::resizeEvent(QResizeEvent* event)
 {
     // A change of mode lays the document out at the new size already.
-    if (applyWordWrap()) return;
+    if (applyWordWrap())
+        return;
     QTextEdit::resizeEvent(event);
 }
 

@@ -10,10 +10,7 @@ public:
     static CodePage windows(int number);
 
     // The character of a byte; bytes the code page leaves undefined give U+FFFD.
-    char16_t toUnicode(unsigned char byte) const
-    {
-        return byte < 0x80 ? byte : (*upperHalf_)[byte - 0x80];
-    }
+    char16_t toUnicode(unsigned char byte) const { return byte < 0x80 ? byte : (*upperHalf_)[byte - 0x80]; }
 
 private:
     using UpperHalf = char16_t[128];

@@ -10,19 +10,46 @@ namespace rtf {
 enum class Word {
     Unknown,
     // document
-    Ansicpg, Deff, Deftab,
+    Ansicpg,
+    Deff,
+    Deftab,
     // destinations
-    Fonttbl, Colortbl, NonText,
+    Fonttbl,
+    Colortbl,
+    NonText,
     // font table
-    F, Fnil, Froman, Fswiss, Fmodern, Fscript, Fdecor, Ftech, Fprq,
+    F,
+    Fnil,
+    Froman,
+    Fswiss,
+    Fmodern,
+    Fscript,
+    Fdecor,
+    Ftech,
+    Fprq,
     // colour table
-    Red, Green, Blue,
+    Red,
+    Green,
+    Blue,
     // paragraph
-    Pard, Ql, Qc, Qr, Qj, Tx, Par,
+    Pard,
+    Ql,
+    Qc,
+    Qr,
+    Qj,
+    Tx,
+    Par,
     // character
-    Plain, B, I, Cf, Fs,
+    Plain,
+    B,
+    I,
+    Cf,
+    Fs,
     // special characters
-    Tab, Line, U, Uc,
+    Tab,
+    Line,
+    U,
+    Uc,
 };
 
 Word lookupWord(std::string_view name);

@@ -9,8 +9,8 @@ namespace {
 
 bool breaksStructure(char16_t c)
 {
-    return (c < 0x20 && c != u'\t') || c == 0x7F || c == QChar::ParagraphSeparator
-        || c == 0xFDD0 || c == 0xFDD1;  // QTextDocument's frame start and end marks
+    return (c < 0x20 && c != u'\t') || c == 0x7F || c == QChar::ParagraphSeparator || c == 0xFDD0 ||
+           c == 0xFDD1;  // QTextDocument's frame start and end marks
 }
 
 }  // namespace
@@ -25,7 +25,8 @@ DocumentBuilder::DocumentBuilder(QTextDocument& document)
 
 DocumentBuilder::~DocumentBuilder()
 {
-    if (editing_) cursor_.endEditBlock();
+    if (editing_)
+        cursor_.endEditBlock();
     document_.setUndoRedoEnabled(undoWasEnabled_);
 }
 
@@ -48,7 +49,8 @@ void DocumentBuilder::append(char16_t character)
         highSurrogate_ = character;
         return;
     }
-    if (breaksStructure(character)) return;
+    if (breaksStructure(character))
+        return;
     continueRun();
     run_.append(QChar::isLowSurrogate(character) ? QChar(QChar::ReplacementCharacter) : QChar(character));
 }
@@ -62,7 +64,8 @@ void DocumentBuilder::appendAscii(std::string_view text)
 
 void DocumentBuilder::flushHighSurrogate()
 {
-    if (highSurrogate_ == 0) return;
+    if (highSurrogate_ == 0)
+        return;
     highSurrogate_ = 0;
     continueRun();
     run_.append(QChar(QChar::ReplacementCharacter));
@@ -70,14 +73,16 @@ void DocumentBuilder::flushHighSurrogate()
 
 void DocumentBuilder::continueRun()
 {
-    if (runFormat_ == format_) return;
+    if (runFormat_ == format_)
+        return;
     flushRun();
     runFormat_ = format_;
 }
 
 void DocumentBuilder::flushRun()
 {
-    if (run_.isEmpty()) return;
+    if (run_.isEmpty())
+        return;
     cursor_.insertText(run_, runFormat_);
     run_.clear();
 }
@@ -86,8 +91,10 @@ void DocumentBuilder::formatParagraph(const QTextBlockFormat& format)
 {
     flushHighSurrogate();
     flushRun();
-    if (cursor_.blockFormat() != format) cursor_.setBlockFormat(format);
-    if (cursor_.blockCharFormat() != format_) cursor_.setBlockCharFormat(format_);
+    if (cursor_.blockFormat() != format)
+        cursor_.setBlockFormat(format);
+    if (cursor_.blockCharFormat() != format_)
+        cursor_.setBlockCharFormat(format_);
 }
 
 void DocumentBuilder::endParagraph(const QTextBlockFormat& format)

@@ -34,7 +34,8 @@ QTextCharFormat toCharFormat(const CharacterFormat& format, const Font* font, co
     result.setFontPointSize(format.halfPoints / 2.0);
     result.setFontWeight(format.bold ? QFont::Bold : QFont::Normal);
     result.setFontItalic(format.italic);
-    if (colour.isValid()) result.setForeground(colour);
+    if (colour.isValid())
+        result.setForeground(colour);
     return result;
 }
 
@@ -45,7 +46,8 @@ QTextBlockFormat toBlockFormat(const ParagraphFormat& format)
     if (!format.tabStops.isEmpty()) {
         QList<QTextOption::Tab> tabs;
         tabs.reserve(format.tabStops.size());
-        for (const int twips : format.tabStops) tabs.append({twipsToLayoutPixels(twips), QTextOption::LeftTab});
+        for (const int twips : format.tabStops)
+            tabs.append({twipsToLayoutPixels(twips), QTextOption::LeftTab});
         result.setTabPositions(tabs);
         result.setProperty(kTabStopsHash, hashProperty(qHashRange(format.tabStops.begin(), format.tabStops.end())));
     }

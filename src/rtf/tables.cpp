@@ -13,7 +13,8 @@ void FontTable::beginEntry(int number)
 
 void FontTable::appendName(QStringView text)
 {
-    if (!inEntry_ || nameComplete_) return;
+    if (!inEntry_ || nameComplete_)
+        return;
     const qsizetype end = text.indexOf(u';');
     current_.family += end < 0 ? text : text.first(end);
     nameComplete_ = end >= 0;
@@ -21,7 +22,8 @@ void FontTable::appendName(QStringView text)
 
 void FontTable::endEntry()
 {
-    if (!inEntry_) return;
+    if (!inEntry_)
+        return;
     current_.family = current_.family.trimmed();
     fonts_.insert(currentNumber_, std::move(current_));
     current_ = Font();

@@ -13,7 +13,7 @@ namespace rtf {
 struct Font {
     QString family;
     QFont::StyleHint styleHint = QFont::AnyStyle;  // from \froman, \fswiss, \fmodern...
-    bool fixedPitch = false;                        // \fprq1
+    bool fixedPitch = false;                       // \fprq1
 };
 
 class FontTable {

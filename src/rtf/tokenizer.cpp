@@ -19,9 +19,12 @@ bool isDigit(char c)
 
 int hexValue(char c)
 {
-    if (isDigit(c)) return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (isDigit(c))
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -57,11 +60,13 @@ Token Tokenizer::next()
         }
         if (c == '\\') {
             ++position_;
-            if (std::optional<Token> token = afterBackslash()) return *token;
+            if (std::optional<Token> token = afterBackslash())
+                return *token;
             continue;
         }
         const std::size_t start = position_;
-        while (position_ < source_.size() && !endsText(source_[position_])) ++position_;
+        while (position_ < source_.size() && !endsText(source_[position_]))
+            ++position_;
         Token token = tokenOf(Token::Kind::Text);
         token.text = source_.substr(start, position_ - start);
         return token;
@@ -71,9 +76,11 @@ Token Tokenizer::next()
 
 std::optional<Token> Tokenizer::afterBackslash()
 {
-    if (position_ >= source_.size()) return std::nullopt;
+    if (position_ >= source_.size())
+        return std::nullopt;
     const char c = source_[position_];
-    if (isLetter(c)) return controlWord();
+    if (isLetter(c))
+        return controlWord();
     ++position_;
     if (c == '\'') {
         if (source_.size() - position_ < 2) {
@@ -82,7 +89,8 @@ std::optional<Token> Tokenizer::afterBackslash()
         }
         const int high = hexValue(source_[position_]);
         const int low = hexValue(source_[position_ + 1]);
-        if (high < 0 || low < 0) return std::nullopt;
+        if (high < 0 || low < 0)
+            return std::nullopt;
         position_ += 2;
         Token token = tokenOf(Token::Kind::HexByte);
         token.byte = static_cast<unsigned char>(high * 16 + low);
@@ -96,11 +104,13 @@ std::optional<Token> Tokenizer::afterBackslash()
 Token Tokenizer::controlWord()
 {
     const std::size_t start = position_;
-    while (position_ < source_.size() && isLetter(source_[position_])) ++position_;
+    while (position_ < source_.size() && isLetter(source_[position_]))
+        ++position_;
     Token token = tokenOf(Token::Kind::ControlWord);
     token.text = source_.substr(start, position_ - start);
     token.parameter = parameter();
-    if (position_ < source_.size() && source_[position_] == ' ') ++position_;
+    if (position_ < source_.size() && source_[position_] == ' ')
+        ++position_;
     if (token.text == "bin" && token.parameter.value_or(0) > 0) {
         position_ += std::min<std::size_t>(*token.parameter, source_.size() - position_);
     }
@@ -111,8 +121,10 @@ std::optional<int> Tokenizer::parameter()
 {
     std::size_t digits = position_;
     const bool negative = digits < source_.size() && source_[digits] == '-';
-    if (negative) ++digits;
-    if (digits >= source_.size() || !isDigit(source_[digits])) return std::nullopt;
+    if (negative)
+        ++digits;
+    if (digits >= source_.size() || !isDigit(source_[digits]))
+        return std::nullopt;
 
     long long magnitude = 0;
     for (position_ = digits; position_ < source_.size() && isDigit(source_[position_]); ++position_) {

@@ -2,8 +2,8 @@
 // The devices behind the mapper, found once and shared by every handle: the built-in
 // synthesizer and the sequencer port.
 
-#include "midiports.h"
 #include "midioutput.h"
+#include "midiports.h"
 #include "sequencerport.h"
 #include "synthesizer.h"
 

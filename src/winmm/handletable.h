@@ -5,8 +5,8 @@
 #include "mmsystem.h"
 
 #include <cstdint>
-#include <unordered_map>
 #include <memory>
+#include <unordered_map>
 
 namespace winmm {
 

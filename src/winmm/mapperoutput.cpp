@@ -8,7 +8,6 @@
 namespace winmm {
 namespace {
 
-
 constexpr std::size_t keys = largestDataValue + 1;
 
 // The note by channel and key, the key as every output plays it.

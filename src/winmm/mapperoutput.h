@@ -38,7 +38,7 @@ private:
     // What the handle has left on one output since its last reset there.
     struct Played {
         bool sounded = false;
-        std::bitset<midiChannels * (largestDataValue + 1)> held;  // notes sounding, by channel and key
+        std::bitset<midiChannels*(largestDataValue + 1)> held;  // notes sounding, by channel and key
     };
 
     // Where a new message goes: the sequencer while its port has subscribers, else the

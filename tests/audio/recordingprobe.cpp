@@ -35,7 +35,8 @@ int main(int argc, char* argv[])
 
     std::size_t origin = 0;
     if (fromOnset) {
-        const auto loud = std::find_if(samples.begin(), samples.end(), [](float s) { return std::fabs(s) > onsetLevel; });
+        const auto loud =
+            std::find_if(samples.begin(), samples.end(), [](float s) { return std::fabs(s) > onsetLevel; });
         if (loud == samples.end()) {
             std::fprintf(stderr, "recordingprobe: nothing above -60 dBFS in %.2f s\n", samples.size() / sampleRate);
             return 1;

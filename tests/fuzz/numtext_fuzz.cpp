@@ -33,7 +33,8 @@ std::optional<std::int32_t> referenceParse(const std::string& text)
         if (!allOf(digits, isxdigit))
             return std::nullopt;
         digits.erase(0, digits.find_first_not_of('0'));
-        if (digits.size() > 8) return std::nullopt;
+        if (digits.size() > 8)
+            return std::nullopt;
         const auto pattern = digits.empty() ? 0ul : std::stoul(digits, nullptr, 16);
         return static_cast<std::int32_t>(static_cast<std::uint32_t>(pattern));
     }
@@ -42,9 +43,11 @@ std::optional<std::int32_t> referenceParse(const std::string& text)
     if (!allOf(digits, isdigit))
         return std::nullopt;
     digits.erase(0, digits.find_first_not_of('0'));
-    if (digits.size() > 10) return std::nullopt;
+    if (digits.size() > 10)
+        return std::nullopt;
     const long long magnitude = digits.empty() ? 0 : std::stoll(digits);
-    if (magnitude > 2147483647) return std::nullopt;
+    if (magnitude > 2147483647)
+        return std::nullopt;
     return static_cast<std::int32_t>(body.front() == '-' ? -magnitude : magnitude);
 }
 
@@ -58,9 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         actual = numtext::parseInteger(text);
     } catch (const numtext::ConversionError&) {
     }
-    if (actual != referenceParse(text)) std::abort();
+    if (actual != referenceParse(text))
+        std::abort();
     if (actual) {
-        if (numtext::hexEntry(numtext::hexDisplay(*actual, 3)) != *actual) std::abort();
+        if (numtext::hexEntry(numtext::hexDisplay(*actual, 3)) != *actual)
+            std::abort();
         // The decimal display reads back through the decimal entry, except for -2147483648,
         // which only the hex form reaches and which the decimal entry rejects.
         std::optional<std::int32_t> readBack;
@@ -68,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             readBack = numtext::decimalEntry(numtext::decimalDisplay(*actual));
         } catch (const numtext::ConversionError&) {
         }
-        if (readBack != (*actual == INT32_MIN ? std::nullopt : actual)) std::abort();
+        if (readBack != (*actual == INT32_MIN ? std::nullopt : actual))
+            std::abort();
     }
     return 0;
 }

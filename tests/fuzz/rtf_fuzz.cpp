@@ -24,12 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const rtf::ReadError&) {
         rejected = true;
     }
-    if (rejected == source.starts_with("{\\rtf")) std::abort();
+    if (rejected == source.starts_with("{\\rtf"))
+        std::abort();
     if (rejected) {
-        if (document.characterCount() != charactersBefore) std::abort();
+        if (document.characterCount() != charactersBefore)
+            std::abort();
     } else {
         // Every character and paragraph of the document comes from at least one byte.
-        if (static_cast<std::size_t>(document.characterCount()) > size + 1) std::abort();
+        if (static_cast<std::size_t>(document.characterCount()) > size + 1)
+            std::abort();
     }
     return 0;
 }

@@ -27,7 +27,6 @@ private:
             QTest::keyClick(form().windowHandle(), c.toLatin1());
     }
     TEdit* field(int index) { return std::array{form().ded, form().ved, form().ned}[index]; }
-
 };
 
 void ByteFieldsTest::commit_data()
@@ -45,10 +44,9 @@ void ByteFieldsTest::commit_data()
     };
     // The byte holds 0x90 before each commit.
     const Row rows[] = {
-        {"90", 0x90, "090"},           {"7f", 0x7F, "07F"},         {"1FF", 0xFF, "0FF"},
-        {"100", 0x00, "000"},          {"FFFFFFFF", 0xFF, "0FF"},   {"0000000000C3", 0xC3, "0C3"},
-        {"", 0x00, "000"},             {"zz", 0x90, "090"},         {" 12", 0x90, "090"},
-        {"-1", 0x90, "090"},           {"0x12", 0x90, "090"},       {"123456789", 0x90, "090"},
+        {"90", 0x90, "090"},       {"7f", 0x7F, "07F"},           {"1FF", 0xFF, "0FF"},  {"100", 0x00, "000"},
+        {"FFFFFFFF", 0xFF, "0FF"}, {"0000000000C3", 0xC3, "0C3"}, {"", 0x00, "000"},     {"zz", 0x90, "090"},
+        {" 12", 0x90, "090"},      {"-1", 0x90, "090"},           {"0x12", 0x90, "090"}, {"123456789", 0x90, "090"},
     };
     const char* names[] = {"ded", "ved", "ned"};
     for (int index = 0; index < 3; ++index) {

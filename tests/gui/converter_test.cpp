@@ -29,7 +29,6 @@ private:
         for (QChar c : typed)
             QTest::keyClick(form().windowHandle(), c.toLatin1());
     }
-
 };
 
 // Before each row the value is 0x7B (123), read from the other field.
@@ -38,16 +37,26 @@ void ConverterTest::hexToDecimal_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("decimal");
-    QTest::newRow("FF") << "FF" << "255";
-    QTest::newRow("ff") << "ff" << "255";
-    QTest::newRow("FFFF") << "FFFF" << "65535";
-    QTest::newRow("10000") << "10000" << "0";
-    QTest::newRow("12345") << "12345" << "9029";
-    QTest::newRow("FFFFFFFF") << "FFFFFFFF" << "65535";
-    QTest::newRow("emptied") << "" << "0";
-    QTest::newRow("1FG keeps 1F") << "1FG" << "31";
-    QTest::newRow("123456789 keeps 12345678") << "123456789" << "22136";
-    QTest::newRow("leading space keeps the previous value") << " 1F" << "123";
+    QTest::newRow("FF") << "FF"
+                        << "255";
+    QTest::newRow("ff") << "ff"
+                        << "255";
+    QTest::newRow("FFFF") << "FFFF"
+                          << "65535";
+    QTest::newRow("10000") << "10000"
+                           << "0";
+    QTest::newRow("12345") << "12345"
+                           << "9029";
+    QTest::newRow("FFFFFFFF") << "FFFFFFFF"
+                              << "65535";
+    QTest::newRow("emptied") << ""
+                             << "0";
+    QTest::newRow("1FG keeps 1F") << "1FG"
+                                  << "31";
+    QTest::newRow("123456789 keeps 12345678") << "123456789"
+                                              << "22136";
+    QTest::newRow("leading space keeps the previous value") << " 1F"
+                                                            << "123";
 }
 
 void ConverterTest::hexToDecimal()
@@ -64,27 +73,47 @@ void ConverterTest::decimalToHex_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("hex");
-    QTest::newRow("255") << "255" << "0FF";
-    QTest::newRow("65535") << "65535" << "FFFF";
-    QTest::newRow("65536") << "65536" << "000";
-    QTest::newRow("70000") << "70000" << "1170";
-    QTest::newRow("100000") << "100000" << "86A0";
-    QTest::newRow("-1") << "-1" << "FFFF";
-    QTest::newRow("-32768") << "-32768" << "8000";
-    QTest::newRow("32768") << "32768" << "8000";
-    QTest::newRow("-65536") << "-65536" << "000";
-    QTest::newRow("-2147483647") << "-2147483647" << "001";
+    QTest::newRow("255") << "255"
+                         << "0FF";
+    QTest::newRow("65535") << "65535"
+                           << "FFFF";
+    QTest::newRow("65536") << "65536"
+                           << "000";
+    QTest::newRow("70000") << "70000"
+                           << "1170";
+    QTest::newRow("100000") << "100000"
+                            << "86A0";
+    QTest::newRow("-1") << "-1"
+                        << "FFFF";
+    QTest::newRow("-32768") << "-32768"
+                            << "8000";
+    QTest::newRow("32768") << "32768"
+                           << "8000";
+    QTest::newRow("-65536") << "-65536"
+                            << "000";
+    QTest::newRow("-2147483647") << "-2147483647"
+                                 << "001";
     // Rejected when complete: the value typed one key before, -214748364, stays.
-    QTest::newRow("-2147483648") << "-2147483648" << "3334";
-    QTest::newRow("$1F") << "$1F" << "01F";
-    QTest::newRow("$1f") << "$1f" << "01F";
-    QTest::newRow("$1F after spaces") << "  $1F" << "01F";
-    QTest::newRow("+7") << "+7" << "007";
-    QTest::newRow("007") << "007" << "007";
-    QTest::newRow("7 after spaces") << "  7" << "007";
-    QTest::newRow("7 and a space keeps 7") << "7 " << "007";
-    QTest::newRow("emptied keeps the previous value") << "" << "07B";
-    QTest::newRow("a lone minus keeps the previous value") << "-" << "07B";
+    QTest::newRow("-2147483648") << "-2147483648"
+                                 << "3334";
+    QTest::newRow("$1F") << "$1F"
+                         << "01F";
+    QTest::newRow("$1f") << "$1f"
+                         << "01F";
+    QTest::newRow("$1F after spaces") << "  $1F"
+                                      << "01F";
+    QTest::newRow("+7") << "+7"
+                        << "007";
+    QTest::newRow("007") << "007"
+                         << "007";
+    QTest::newRow("7 after spaces") << "  7"
+                                    << "007";
+    QTest::newRow("7 and a space keeps 7") << "7 "
+                                           << "007";
+    QTest::newRow("emptied keeps the previous value") << ""
+                                                      << "07B";
+    QTest::newRow("a lone minus keeps the previous value") << "-"
+                                                           << "07B";
 }
 
 void ConverterTest::decimalToHex()

@@ -16,8 +16,8 @@
 
 #include <QRegularExpression>
 #include <QScreen>
-#include <QWindow>
 #include <QTest>
+#include <QWindow>
 
 #include <memory>
 
@@ -135,13 +135,20 @@ void FormTest::captionMarks_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QChar>("accelerator");
     QTest::addColumn<QString>("spoken");
-    QTest::newRow("marked") << "&Send" << "Send" << QChar('S') << "Send";
-    QTest::newRow("inside") << " byte 0&2 hex " << " byte 02 hex " << QChar('2') << "byte 02 hex";
-    QTest::newRow("plain ampersand") << "a&&b" << "a&b" << QChar() << "a&b";
-    QTest::newRow("plain ampersand, then a mark") << "a&&&b" << "a&b" << QChar('b') << "a&b";
-    QTest::newRow("the first mark counts") << "&a&b" << "ab" << QChar('a') << "ab";
-    QTest::newRow("lone ampersand at the end") << "end&" << "end&" << QChar() << "end&";
-    QTest::newRow("empty") << "" << "" << QChar() << "";
+    QTest::newRow("marked") << "&Send"
+                            << "Send" << QChar('S') << "Send";
+    QTest::newRow("inside") << " byte 0&2 hex "
+                            << " byte 02 hex " << QChar('2') << "byte 02 hex";
+    QTest::newRow("plain ampersand") << "a&&b"
+                                     << "a&b" << QChar() << "a&b";
+    QTest::newRow("plain ampersand, then a mark") << "a&&&b"
+                                                  << "a&b" << QChar('b') << "a&b";
+    QTest::newRow("the first mark counts") << "&a&b"
+                                           << "ab" << QChar('a') << "ab";
+    QTest::newRow("lone ampersand at the end") << "end&"
+                                               << "end&" << QChar() << "end&";
+    QTest::newRow("empty") << ""
+                           << "" << QChar() << "";
 }
 
 void FormTest::captionMarks()

@@ -148,8 +148,7 @@ void HelpWindowTest::documentIsLaidOutOnceShownAndLooksAsWhenLoadedIntoTheShownV
         blocksLaidOut = laidOutBlocks(view);
     });
     int layoutPasses = 0;  // the layout announces each pass over the document with an update
-    connect(view.document()->documentLayout(), &QAbstractTextDocumentLayout::update, this,
-            [&] { ++layoutPasses; });
+    connect(view.document()->documentLayout(), &QAbstractTextDocumentLayout::update, this, [&] { ++layoutPasses; });
     help_->Show();
     QVERIFY(blocksLoaded > 100);
     QCOMPARE(blocksLaidOut, 0);
@@ -202,7 +201,10 @@ void HelpWindowTest::failedLoadIsReportedAndLeavesTheWindowOpen()
 
 namespace {
 // Many short paragraphs: they lay out quickly, unlike one very long line.
-QString paragraphs(int count) { return QString("aaaaaaaaa\\par ").repeated(count); }
+QString paragraphs(int count)
+{
+    return QString("aaaaaaaaa\\par ").repeated(count);
+}
 }  // namespace
 
 void HelpWindowTest::sourceOfTheBufferSizeFillsItToTheLastByte()

@@ -15,13 +15,13 @@
 Q_DECLARE_METATYPE(std::vector<winmm::test::Call>)
 
 // Runs a QtTest class with the program's application object, titled as the program titles it.
-#define MIDITEST_GUI_MAIN(TestClass)                                                           \
-    int main(int argc, char** argv)                                                           \
-    {                                                                                          \
-        TApplication application(argc, argv);                                                  \
-        Application->SetTitle("MIDI Test");                                                    \
-        TestClass test;                                                                        \
-        return QTest::qExec(&test, argc, argv);                                                \
+#define MIDITEST_GUI_MAIN(TestClass)                                                                                   \
+    int main(int argc, char** argv)                                                                                    \
+    {                                                                                                                  \
+        TApplication application(argc, argv);                                                                          \
+        Application->SetTitle("MIDI Test");                                                                            \
+        TestClass test;                                                                                                \
+        return QTest::qExec(&test, argc, argv);                                                                        \
     }
 
 // A main window created by the application object, on the test output.

@@ -73,8 +73,8 @@ void RichEditLoadTest::loadReadsFromThePositionToTheEndWithoutTheZero_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("rtf after the position") << QByteArray("xx{\\rtf1 abc}") << 2 << "abc";
     QTest::newRow("zero at the end") << QByteArray("{\\rtf1 abc}\0", 12) << 0 << "abc";
-    QTest::newRow("not rtf: plain from the same position") << QByteArray("xxhello\r\nworld\0", 15) << 2
-                                                           << "hello\r\nworld";
+    QTest::newRow("not rtf: plain from the same position")
+        << QByteArray("xxhello\r\nworld\0", 15) << 2 << "hello\r\nworld";
     QTest::newRow("empty") << QByteArray() << 0 << "";
 }
 
@@ -112,7 +112,9 @@ void RichEditLoadTest::storedLinesArePlacedAsPlainText_data()
     QTest::newRow("line feeds") << QByteArray(" {\\rtf1 first}\nsecond\n") << " {\\rtf1 first}\r\nsecond\r\n";
     QTest::newRow("cr lf") << QByteArray("one\r\ntwo") << "one\r\ntwo";
     QTest::newRow("lone cr") << QByteArray("one\rtwo") << "one\r\ntwo";
-    QTest::newRow("no-break space and tab") << QByteArray("a\xA0" "b\tc") << "a b\tc";
+    QTest::newRow("no-break space and tab") << QByteArray("a\xA0"
+                                                          "b\tc")
+                                            << "a b\tc";
 }
 
 // A view not shown yet keeps its stored lines as text: its text is what the document shows

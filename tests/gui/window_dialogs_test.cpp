@@ -71,7 +71,6 @@ private:
         QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
         return window_->Start();
     }
-
 };
 
 void WindowDialogsTest::hintIsShownForHintedControlsOnly()

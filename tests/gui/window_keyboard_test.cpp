@@ -39,8 +39,7 @@ void WindowKeyboardTest::tabVisitsStopsAndWraps()
         window_->type(Qt::Key_Tab);
         visited << QApplication::focusWidget()->objectName();
     }
-    QCOMPARE(visited, QStringList({"ved", "ned", "sendb", "rsmdb", "plm1b", "stm1b", "hne", "dne",
-                                   "helpb", "ded"}));
+    QCOMPARE(visited, QStringList({"ved", "ned", "sendb", "rsmdb", "plm1b", "stm1b", "hne", "dne", "helpb", "ded"}));
 }
 
 void WindowKeyboardTest::shiftTabGoesBack()
@@ -50,8 +49,7 @@ void WindowKeyboardTest::shiftTabGoesBack()
         window_->type(Qt::Key_Backtab, Qt::ShiftModifier);
         visited << QApplication::focusWidget()->objectName();
     }
-    QCOMPARE(visited, QStringList({"helpb", "dne", "hne", "stm1b", "plm1b", "rsmdb", "sendb", "ned",
-                                   "ved", "ded"}));
+    QCOMPARE(visited, QStringList({"helpb", "dne", "hne", "stm1b", "plm1b", "rsmdb", "sendb", "ned", "ved", "ded"}));
 }
 
 void WindowKeyboardTest::memoTakesClickFocusAndTabGoesOn()
@@ -72,8 +70,8 @@ void WindowKeyboardTest::accelerators_data()
     QTest::newRow("Alt+M sends") << int(Qt::Key_M) << std::vector<Call>{Call::ShortMsg};
     QTest::newRow("Alt+O plays") << int(Qt::Key_O) << std::vector<Call>{Call::ShortMsg};
     QTest::newRow("Alt+F stops") << int(Qt::Key_F) << std::vector<Call>{Call::ShortMsg};
-    QTest::newRow("Alt+R resets")
-        << int(Qt::Key_R) << std::vector<Call>{Call::Close, Call::Open, Call::SetVolume, Call::Reset};
+    QTest::newRow("Alt+R resets") << int(Qt::Key_R)
+                                  << std::vector<Call>{Call::Close, Call::Open, Call::SetVolume, Call::Reset};
 }
 
 void WindowKeyboardTest::accelerators()

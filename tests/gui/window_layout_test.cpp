@@ -26,21 +26,51 @@ void WindowLayoutTest::controls_data()
     QTest::addColumn<bool>("showsHint");
     QTest::addColumn<bool>("tabStop");
 
-    QTest::newRow("mem") << "TMemo" << "Tfbrelox" << QRect(5, 10, 326, 106) << "" << "errors list" << true << false;
-    QTest::newRow("lal") << "TLabel" << "Tfbrelox" << QRect(5, 120, 326, 36) << "O.K." << "last error" << true << false;
-    QTest::newRow("p0gb") << "TGroupBox" << "Tfbrelox" << QRect(5, 165, 86, 50) << " byte 0&0 hex  " << "midi command part 00" << true << false;
-    QTest::newRow("ded") << "TEdit" << "p0gb" << QRect(25, 19, 51, 21) << "090" << "midi command" << true << true;
-    QTest::newRow("p1gb") << "TGroupBox" << "Tfbrelox" << QRect(100, 165, 86, 50) << " byte 0&1 hex " << "midi command part 01" << true << false;
-    QTest::newRow("ved") << "TEdit" << "p1gb" << QRect(25, 19, 51, 21) << "036" << "midi parameter 1" << true << true;
-    QTest::newRow("p2gb") << "TGroupBox" << "Tfbrelox" << QRect(195, 165, 86, 50) << " byte 0&2 hex " << "midi command part 02" << true << false;
-    QTest::newRow("ned") << "TEdit" << "p2gb" << QRect(25, 19, 51, 21) << "080" << "midi parameter 2" << true << true;
-    QTest::newRow("hne") << "TEdit" << "Tfbrelox" << QRect(290, 170, 41, 21) << "000" << "hexa number here" << true << true;
-    QTest::newRow("dne") << "TEdit" << "Tfbrelox" << QRect(290, 195, 41, 21) << "000" << "decimal number here" << true << true;
-    QTest::newRow("sendb") << "TButton" << "Tfbrelox" << QRect(5, 225, 106, 25) << "Send to &MIDI" << "send command to midi" << true << true;
-    QTest::newRow("rsmdb") << "TButton" << "Tfbrelox" << QRect(115, 225, 56, 25) << "&Reset" << "reset midi mapper" << true << true;
-    QTest::newRow("plm1b") << "TButton" << "Tfbrelox" << QRect(175, 225, 51, 25) << "&On 01" << "on note on midi chanel 01 (play)" << true << true;
-    QTest::newRow("stm1b") << "TButton" << "Tfbrelox" << QRect(230, 225, 51, 25) << "O&ff 01" << "off note on midi chanel 01 (stop)" << true << true;
-    QTest::newRow("helpb") << "TButton" << "Tfbrelox" << QRect(285, 225, 46, 25) << "&Help" << "" << false << true;
+    QTest::newRow("mem") << "TMemo"
+                         << "Tfbrelox" << QRect(5, 10, 326, 106) << ""
+                         << "errors list" << true << false;
+    QTest::newRow("lal") << "TLabel"
+                         << "Tfbrelox" << QRect(5, 120, 326, 36) << "O.K."
+                         << "last error" << true << false;
+    QTest::newRow("p0gb") << "TGroupBox"
+                          << "Tfbrelox" << QRect(5, 165, 86, 50) << " byte 0&0 hex  "
+                          << "midi command part 00" << true << false;
+    QTest::newRow("ded") << "TEdit"
+                         << "p0gb" << QRect(25, 19, 51, 21) << "090"
+                         << "midi command" << true << true;
+    QTest::newRow("p1gb") << "TGroupBox"
+                          << "Tfbrelox" << QRect(100, 165, 86, 50) << " byte 0&1 hex "
+                          << "midi command part 01" << true << false;
+    QTest::newRow("ved") << "TEdit"
+                         << "p1gb" << QRect(25, 19, 51, 21) << "036"
+                         << "midi parameter 1" << true << true;
+    QTest::newRow("p2gb") << "TGroupBox"
+                          << "Tfbrelox" << QRect(195, 165, 86, 50) << " byte 0&2 hex "
+                          << "midi command part 02" << true << false;
+    QTest::newRow("ned") << "TEdit"
+                         << "p2gb" << QRect(25, 19, 51, 21) << "080"
+                         << "midi parameter 2" << true << true;
+    QTest::newRow("hne") << "TEdit"
+                         << "Tfbrelox" << QRect(290, 170, 41, 21) << "000"
+                         << "hexa number here" << true << true;
+    QTest::newRow("dne") << "TEdit"
+                         << "Tfbrelox" << QRect(290, 195, 41, 21) << "000"
+                         << "decimal number here" << true << true;
+    QTest::newRow("sendb") << "TButton"
+                           << "Tfbrelox" << QRect(5, 225, 106, 25) << "Send to &MIDI"
+                           << "send command to midi" << true << true;
+    QTest::newRow("rsmdb") << "TButton"
+                           << "Tfbrelox" << QRect(115, 225, 56, 25) << "&Reset"
+                           << "reset midi mapper" << true << true;
+    QTest::newRow("plm1b") << "TButton"
+                           << "Tfbrelox" << QRect(175, 225, 51, 25) << "&On 01"
+                           << "on note on midi chanel 01 (play)" << true << true;
+    QTest::newRow("stm1b") << "TButton"
+                           << "Tfbrelox" << QRect(230, 225, 51, 25) << "O&ff 01"
+                           << "off note on midi chanel 01 (stop)" << true << true;
+    QTest::newRow("helpb") << "TButton"
+                           << "Tfbrelox" << QRect(285, 225, 46, 25) << "&Help"
+                           << "" << false << true;
 }
 
 void WindowLayoutTest::controls()

@@ -36,7 +36,6 @@ private slots:
 
 private:
     QImage labelOnScreen();
-
 };
 
 void WindowReportingTest::reportOfEveryCode_data()
@@ -143,8 +142,7 @@ void WindowReportingTest::startWithOpenFailing()
     QCOMPARE(records[1].call, Call::SetVolume);
     QCOMPARE(records[1].handle, records[0].handle);
     const QString volumeReport = records[1].result == 0 ? "O.K." : form().mem->Lines[1];
-    QCOMPARE(form().mem->Lines[0],
-             "0 68 - No MIDI port was found. This error occurs only when the mapper is opened.");
+    QCOMPARE(form().mem->Lines[0], "0 68 - No MIDI port was found. This error occurs only when the mapper is opened.");
     QCOMPARE(form().lal->Caption(), volumeReport);
     QCOMPARE(form().lal->Caption(), "0 5 - The specified device handle is invalid.");
 }
@@ -162,8 +160,7 @@ void WindowReportingTest::resetMakesEveryCallWhateverTheResults()
     QCOMPARE(window_->memoLines(),
              QStringList({"0 5 - The specified device handle is invalid.",
                           "0 68 - No MIDI port was found. This error occurs only when the mapper is opened.",
-                          "0 8 - The function is not supported.",
-                          "0 67 - The hardware is busy with other data."}));
+                          "0 8 - The function is not supported.", "0 67 - The hardware is busy with other data."}));
     QCOMPARE(form().lal->Caption(), "0 67 - The hardware is busy with other data.");
 }
 
@@ -247,14 +244,22 @@ void WindowReportingTest::errorReportText_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("letter") << "Failed to Load Stream" << "Failed to Load Stream.";
-    QTest::newRow("full stop") << "Done." << "Done.";
-    QTest::newRow("slash sorts after") << "a/" << "a/.";
-    QTest::newRow("digit") << "code 5" << "code 5.";
-    QTest::newRow("exclamation sorts before") << "Stop!" << "Stop!";
-    QTest::newRow("bracket sorts before") << "(x)" << "(x)";
-    QTest::newRow("comma sorts before") << "a," << "a,";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("letter") << "Failed to Load Stream"
+                            << "Failed to Load Stream.";
+    QTest::newRow("full stop") << "Done."
+                               << "Done.";
+    QTest::newRow("slash sorts after") << "a/"
+                                       << "a/.";
+    QTest::newRow("digit") << "code 5"
+                           << "code 5.";
+    QTest::newRow("exclamation sorts before") << "Stop!"
+                                              << "Stop!";
+    QTest::newRow("bracket sorts before") << "(x)"
+                                          << "(x)";
+    QTest::newRow("comma sorts before") << "a,"
+                                        << "a,";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void WindowReportingTest::errorReportText()

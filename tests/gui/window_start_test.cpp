@@ -53,9 +53,8 @@ void WindowStartTest::dedEnterRunsOnceAfterShow()
 {
     MainWindow window;
     std::vector<std::size_t> callsMadeAtEnter;
-    QObject::connect(window.form().ded, &TEdit::OnEnter, [&](TObject*) {
-        callsMadeAtEnter.push_back(window.output().records().size());
-    });
+    QObject::connect(window.form().ded, &TEdit::OnEnter,
+                     [&](TObject*) { callsMadeAtEnter.push_back(window.output().records().size()); });
     QVERIFY(window.Start());
     QTRY_COMPARE(callsMadeAtEnter, std::vector<std::size_t>{2});
     // Once: no second entry while the events of the next moments are handled.
@@ -119,9 +118,8 @@ void WindowStartTest::windowIsFixedAndHasNoMaximiseBox()
     QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(form.windowFlags() & Qt::WindowCloseButtonHint);
     const QRect screen = form.screen()->geometry();
-    QCOMPARE(form.frameGeometry().topLeft(),
-             QPoint((screen.width() - form.frameGeometry().width()) / 2,
-                    (screen.height() - form.frameGeometry().height()) / 2));
+    QCOMPARE(form.frameGeometry().topLeft(), QPoint((screen.width() - form.frameGeometry().width()) / 2,
+                                                    (screen.height() - form.frameGeometry().height()) / 2));
 }
 
 void WindowStartTest::minimiseAndRestoreDoNotShowAgain()

@@ -49,8 +49,7 @@ void HelpSoakTest::thousandOpensAndClosesKeepTheHeapFlat()
     if (QTest::currentTestFailed())
         return;
     const std::size_t after = heapInUse();
-    QVERIFY2(after < before + 512 * 1024,
-             qPrintable(QString("heap grew from %1 to %2 bytes").arg(before).arg(after)));
+    QVERIFY2(after < before + 512 * 1024, qPrintable(QString("heap grew from %1 to %2 bytes").arg(before).arg(after)));
 }
 
 MIDITEST_GUI_MAIN(HelpSoakTest)

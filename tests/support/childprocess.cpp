@@ -84,7 +84,8 @@ bool ChildProcess::fill(std::chrono::steady_clock::time_point deadline)
 {
     if (output_ < 0 || ended_)
         return false;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd readable{output_, POLLIN, 0};
     const int ready = poll(&readable, 1, static_cast<int>(std::max<long>(left.count(), 0)));
     if (ready < 0 && errno == EINTR)

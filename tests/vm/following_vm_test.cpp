@@ -100,7 +100,8 @@ TEST_F(Following, ADestinationThatComesGoesAndComesBackUnderANewNumberGetsTheMes
 
     // Another client takes the number that was freed, as happens when devices come and go.
     ChildProcess other({"arecordmidi", "-p", "14:0", "/tmp/other.mid"});
-    for (int tries = 0; tries < 200 && runProgram({"aconnect", "-l"}).find("'arecordmidi'") == std::string::npos; ++tries)
+    for (int tries = 0; tries < 200 && runProgram({"aconnect", "-l"}).find("'arecordmidi'") == std::string::npos;
+         ++tries)
         std::this_thread::sleep_for(50ms);
     dump.emplace();  // plugged in again
     std::cout << "aseqdump came back at " << dump->port() << "\n";

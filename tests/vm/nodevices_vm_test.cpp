@@ -21,8 +21,8 @@ TEST(NoSequencer, TheSynthesizerPlaysAloneAndOpensWithoutWaiting)
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(midiOutOpen(&handle, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
     const auto opening = std::chrono::steady_clock::now() - start;
-    std::cout << "open without a sequencer: "
-              << std::chrono::duration_cast<std::chrono::milliseconds>(opening).count() << " ms\n";
+    std::cout << "open without a sequencer: " << std::chrono::duration_cast<std::chrono::milliseconds>(opening).count()
+              << " ms\n";
     // Far above the time measured in this machine: a guard against waiting for a timeout.
     EXPECT_LT(opening, 5s);
     EXPECT_EQ(midiOutSetVolume(handle, 0xFFFFFFFF), MMSYSERR_NOERROR);

@@ -8,10 +8,7 @@
 
 class OpenHandle : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(midiOutOpen(&handle, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
-    }
+    void SetUp() override { ASSERT_EQ(midiOutOpen(&handle, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR); }
     void TearDown() override
     {
         if (handle != HMIDIOUT{}) {

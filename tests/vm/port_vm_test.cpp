@@ -30,8 +30,8 @@ TEST_F(Port, OneReadableSubscribablePortUnderTheProgramsName)
 {
     const auto all = clientListing(runProgram({"aconnect", "-l"}), "MIDI Test");
     ASSERT_EQ(all.size(), 2u) << "the client and one port, with no connection";
-    EXPECT_TRUE(std::regex_match(all[0], std::regex("client [0-9]+: 'MIDI Test' \\[type=user,pid=" +
-                                                    std::to_string(getpid()) + "\\]")))
+    EXPECT_TRUE(std::regex_match(
+        all[0], std::regex("client [0-9]+: 'MIDI Test' \\[type=user,pid=" + std::to_string(getpid()) + "\\]")))
         << all[0];
     EXPECT_TRUE(std::regex_match(all[1], std::regex("    0 'MIDI Test *'"))) << all[1];
 

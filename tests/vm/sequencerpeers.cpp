@@ -90,7 +90,8 @@ std::vector<std::string> EventDump::events(std::size_t count, std::chrono::milli
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::vector<std::string> result;
     while (result.size() < count) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         const std::optional<std::string> event = nextEvent(std::max(left, 0ms));
         if (!event)
             break;
@@ -274,8 +275,8 @@ std::vector<std::string> decodeMidiStream(std::span<const std::uint8_t> bytes)
 std::vector<float> recordSynthesizer(double seconds)
 {
     const auto frames = static_cast<long>(seconds * recordingRate);
-    ChildProcess recorder({"arecord", "-q", "-D", "plughw:Loopback,1,0", "-t", "raw", "-f", "S16_LE", "-c", "2",
-                           "-r", std::to_string(static_cast<int>(recordingRate)), "-s", std::to_string(frames)});
+    ChildProcess recorder({"arecord", "-q", "-D", "plughw:Loopback,1,0", "-t", "raw", "-f", "S16_LE", "-c", "2", "-r",
+                           std::to_string(static_cast<int>(recordingRate)), "-s", std::to_string(frames)});
     const std::string raw = recorder.readAll(std::chrono::milliseconds(static_cast<long>(seconds * 1000)) + 20s);
     EXPECT_EQ(recorder.wait(), 0) << "arecord failed";
     std::vector<float> left;

@@ -2,7 +2,6 @@
 // Devices that take every message and every request, never failing: for tests of what the
 // service itself answers (handles, message lengths) without a device's answers in between.
 
-
 namespace winmm::testing {
 
 // While one lives, the mapper opens an output that accepts everything, and no sequencer.

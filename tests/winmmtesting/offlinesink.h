@@ -18,7 +18,10 @@ class OfflineSink final : public AudioSink {
 public:
     static constexpr int periodFrames = 256;
 
-    explicit OfflineSink(SynthEngine& engine, int sampleRate = SynthEngine::sampleRate) : engine_(engine), sampleRate_(sampleRate) {}
+    explicit OfflineSink(SynthEngine& engine, int sampleRate = SynthEngine::sampleRate)
+        : engine_(engine), sampleRate_(sampleRate)
+    {
+    }
 
     // Renders at least this many frames more, in whole periods.
     void render(int frames);

@@ -33,8 +33,7 @@ inline constexpr MMRESULT MIDIERR_BADOPENMODE = 70;
 // Answers MMSYSERR_BADDEVICEID for another device, MMSYSERR_INVALPARAM for a callback or a
 // null handle pointer, MIDIERR_NODEVICE when neither the built-in synthesizer (no soundfont
 // or no audio output) nor the ALSA sequencer opens.
-MMRESULT midiOutOpen(HMIDIOUT* handle, UINT deviceId, DWORD_PTR callback, DWORD_PTR instance,
-                     DWORD flags);
+MMRESULT midiOutOpen(HMIDIOUT* handle, UINT deviceId, DWORD_PTR callback, DWORD_PTR instance, DWORD flags);
 // Low word: left level, high word: right level; 0xFFFF is full, 0 silent. Answers
 // MMSYSERR_NOTSUPPORTED when the handle plays through the sequencer alone.
 MMRESULT midiOutSetVolume(HMIDIOUT handle, DWORD volume);

@@ -14,7 +14,9 @@ thread_local bool droppedOnThisThread = false;
 std::mutex errorsMutex;
 std::string lastError;
 
-void onAlsaError(const char*, int, const char*, int, const char*, ...) {}
+void onAlsaError(const char*, int, const char*, int, const char*, ...)
+{
+}
 
 }  // namespace
 
@@ -32,14 +34,14 @@ void fluidLogHandler(int level, const char* message, void* /*data*/)
     }
 }
 
-void jackLogHandler(const char*) {}
+void jackLogHandler(const char*)
+{
+}
 
 void routeAlsaLogs()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        snd_lib_error_set_handler(onAlsaError);
-    });
+    std::call_once(once, [] { snd_lib_error_set_handler(onAlsaError); });
 }
 
 bool takeDroppedEvent()

@@ -38,17 +38,17 @@ bool portExists(snd_seq_t* sequencer, const snd_seq_addr_t& address)
 
 }  // namespace
 
-std::unique_ptr<DestinationFollower> DestinationFollower::start(snd_seq_t* sequencer, int sourcePort,
-                                                                std::mutex& mutex, std::string& reason)
+std::unique_ptr<DestinationFollower> DestinationFollower::start(snd_seq_t* sequencer, int sourcePort, std::mutex& mutex,
+                                                                std::string& reason)
 {
-    const int announcePort = snd_seq_create_simple_port(sequencer, "announcements",
-                                                        SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_NO_EXPORT,
-                                                        SND_SEQ_PORT_TYPE_APPLICATION);
+    const int announcePort = snd_seq_create_simple_port(
+        sequencer, "announcements", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_NO_EXPORT, SND_SEQ_PORT_TYPE_APPLICATION);
     if (announcePort < 0) {
         reason = std::string("snd_seq_create_simple_port: ") + snd_strerror(announcePort);
         return nullptr;
     }
-    if (const int error = snd_seq_connect_from(sequencer, announcePort, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE);
+    if (const int error =
+            snd_seq_connect_from(sequencer, announcePort, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE);
         error < 0) {
         snd_seq_delete_simple_port(sequencer, announcePort);
         reason = std::string("cannot follow the sequencer's announcements: ") + snd_strerror(error);
@@ -60,7 +60,8 @@ std::unique_ptr<DestinationFollower> DestinationFollower::start(snd_seq_t* seque
         reason = std::string("eventfd: ") + std::strerror(errno);
         return nullptr;
     }
-    return std::unique_ptr<DestinationFollower>(new DestinationFollower(sequencer, sourcePort, announcePort, mutex, wake));
+    return std::unique_ptr<DestinationFollower>(
+        new DestinationFollower(sequencer, sourcePort, announcePort, mutex, wake));
 }
 
 DestinationFollower::DestinationFollower(snd_seq_t* sequencer, int sourcePort, int announcePort, std::mutex& mutex,
@@ -155,8 +156,10 @@ void DestinationFollower::handle(const snd_seq_event_t& event)
         connectAvailable();
         break;
     case SND_SEQ_EVENT_PORT_UNSUBSCRIBED:
-        if (event.data.connect.sender.client == snd_seq_client_id(sequencer_) && event.data.connect.sender.port == source_)
-            lose(event.data.connect.dest.client, event.data.connect.dest.port, portExists(sequencer_, event.data.connect.dest));
+        if (event.data.connect.sender.client == snd_seq_client_id(sequencer_) &&
+            event.data.connect.sender.port == source_)
+            lose(event.data.connect.dest.client, event.data.connect.dest.port,
+                 portExists(sequencer_, event.data.connect.dest));
         break;
     default:
         break;
@@ -165,7 +168,8 @@ void DestinationFollower::handle(const snd_seq_event_t& event)
 
 void DestinationFollower::connectAvailable()
 {
-    const bool waiting = std::any_of(followed_.begin(), followed_.end(), [](const Followed& f) { return !f.connected; });
+    const bool waiting =
+        std::any_of(followed_.begin(), followed_.end(), [](const Followed& f) { return !f.connected; });
     if (!waiting)
         return;
     const std::vector<ReceivingPort> ports = receivingPorts(sequencer_);
@@ -202,7 +206,8 @@ void DestinationFollower::lose(int client, int port, bool portRemains)
     for (Followed& followed : followed_) {
         if (followed.released && followed.released->client == client && (port < 0 || followed.released->port == port))
             followed.released.reset();
-        if (!followed.connected || followed.connected->client != client || (port >= 0 && followed.connected->port != port))
+        if (!followed.connected || followed.connected->client != client ||
+            (port >= 0 && followed.connected->port != port))
             continue;
         debugLine("sequencer: lost " + describePort(*followed.connected) + " for " + quoted(followed.name) +
                   (portRemains ? ": disconnected by another program" : ": it has gone"));

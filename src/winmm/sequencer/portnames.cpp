@@ -34,7 +34,8 @@ std::optional<int> addressNumber(std::string_view text)
 
 bool allDigits(std::string_view text)
 {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
 }
 
 // The destination, or why the text is none.
@@ -73,7 +74,9 @@ PortNames parsePortNames(std::string_view text)
         const std::string_view item = trimmed(text.substr(start, comma - start));
         start = comma + 1;
         if (item.empty())
-            return {{}, text.empty() ? std::string("no destination given") : "an empty destination in '" + std::string(text) + "'"};
+            return {{},
+                    text.empty() ? std::string("no destination given")
+                                 : "an empty destination in '" + std::string(text) + "'"};
         auto name = parsePortName(item);
         if (auto* error = std::get_if<std::string>(&name))
             return {{}, "'" + std::string(item) + "': " + *error};
@@ -88,13 +91,15 @@ std::vector<ReceivingPort> portsMatching(const PortName& name, std::span<const R
     const auto select = [&](auto matches) {
         std::vector<ReceivingPort> selected;
         std::copy_if(ports.begin(), ports.end(), std::back_inserter(selected), matches);
-        std::sort(selected.begin(), selected.end(),
-                  [](const auto& a, const auto& b) { return std::pair(a.client, a.port) < std::pair(b.client, b.port); });
+        std::sort(selected.begin(), selected.end(), [](const auto& a, const auto& b) {
+            return std::pair(a.client, a.port) < std::pair(b.client, b.port);
+        });
         return selected;
     };
     if (const std::optional<int> client = addressNumber(name.client))
         return select([&](const ReceivingPort& port) { return port.client == *client && port.port == wantedPort; });
-    auto exact = select([&](const ReceivingPort& port) { return port.clientName == name.client && port.port == wantedPort; });
+    auto exact =
+        select([&](const ReceivingPort& port) { return port.clientName == name.client && port.port == wantedPort; });
     if (!exact.empty())
         return exact;
     return select([&](const ReceivingPort& port) {

@@ -33,16 +33,39 @@ bool toSequencerEvent(const ShortMessage& message, snd_seq_event_t& ev)
         break;
     }
     switch (message.status()) {
-    case 0xF1: ev.type = SND_SEQ_EVENT_QFRAME; ev.data.control.value = data1; return true;
-    case 0xF2: ev.type = SND_SEQ_EVENT_SONGPOS; ev.data.control.value = data2 << 7 | data1; return true;
-    case 0xF3: ev.type = SND_SEQ_EVENT_SONGSEL; ev.data.control.value = data1; return true;
-    case 0xF6: ev.type = SND_SEQ_EVENT_TUNE_REQUEST; return true;
-    case 0xF8: ev.type = SND_SEQ_EVENT_CLOCK; return true;
-    case 0xFA: ev.type = SND_SEQ_EVENT_START; return true;
-    case 0xFB: ev.type = SND_SEQ_EVENT_CONTINUE; return true;
-    case 0xFC: ev.type = SND_SEQ_EVENT_STOP; return true;
-    case 0xFE: ev.type = SND_SEQ_EVENT_SENSING; return true;
-    case 0xFF: ev.type = SND_SEQ_EVENT_RESET; return true;
+    case 0xF1:
+        ev.type = SND_SEQ_EVENT_QFRAME;
+        ev.data.control.value = data1;
+        return true;
+    case 0xF2:
+        ev.type = SND_SEQ_EVENT_SONGPOS;
+        ev.data.control.value = data2 << 7 | data1;
+        return true;
+    case 0xF3:
+        ev.type = SND_SEQ_EVENT_SONGSEL;
+        ev.data.control.value = data1;
+        return true;
+    case 0xF6:
+        ev.type = SND_SEQ_EVENT_TUNE_REQUEST;
+        return true;
+    case 0xF8:
+        ev.type = SND_SEQ_EVENT_CLOCK;
+        return true;
+    case 0xFA:
+        ev.type = SND_SEQ_EVENT_START;
+        return true;
+    case 0xFB:
+        ev.type = SND_SEQ_EVENT_CONTINUE;
+        return true;
+    case 0xFC:
+        ev.type = SND_SEQ_EVENT_STOP;
+        return true;
+    case 0xFE:
+        ev.type = SND_SEQ_EVENT_SENSING;
+        return true;
+    case 0xFF:
+        ev.type = SND_SEQ_EVENT_RESET;
+        return true;
     case 0xF9:
     case 0xFD:
         // Raw bytes: the kernel passes them to MIDI ports unchanged. alsa-lib only reads them.

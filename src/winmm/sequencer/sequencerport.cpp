@@ -24,8 +24,9 @@ Opening<SequencerPort> SequencerPort::open()
         snd_seq_close(sequencer);
         return failed("snd_seq_set_client_name", error);
     }
-    const int port = snd_seq_create_simple_port(sequencer, clientName, SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
-                                                SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+    const int port =
+        snd_seq_create_simple_port(sequencer, clientName, SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
+                                   SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
     if (port < 0) {
         snd_seq_close(sequencer);
         return failed("snd_seq_create_simple_port", port);
@@ -33,7 +34,9 @@ Opening<SequencerPort> SequencerPort::open()
     return {std::unique_ptr<SequencerPort>(new SequencerPort(sequencer, port)), {}};
 }
 
-SequencerPort::SequencerPort(snd_seq_t* sequencer, int port) : sequencer_(sequencer), port_(port) {}
+SequencerPort::SequencerPort(snd_seq_t* sequencer, int port) : sequencer_(sequencer), port_(port)
+{
+}
 
 SequencerPort::~SequencerPort()
 {
@@ -75,8 +78,7 @@ bool SequencerPort::hasSubscriber(int index)
 {
     snd_seq_query_subscribe_t* query = nullptr;
     snd_seq_query_subscribe_alloca(&query);
-    snd_seq_addr_t root{static_cast<unsigned char>(snd_seq_client_id(sequencer_)),
-                        static_cast<unsigned char>(port_)};
+    snd_seq_addr_t root{static_cast<unsigned char>(snd_seq_client_id(sequencer_)), static_cast<unsigned char>(port_)};
     snd_seq_query_subscribe_set_root(query, &root);
     snd_seq_query_subscribe_set_type(query, SND_SEQ_QUERY_SUBS_READ);
     snd_seq_query_subscribe_set_index(query, index);

@@ -5,8 +5,8 @@
 // the bytes as composed.
 
 #include "destinationfollower.h"
-#include "opening.h"
 #include "midioutput.h"
+#include "opening.h"
 
 #include <memory>
 #include <mutex>

@@ -63,8 +63,8 @@ std::string AlsaStream::open()
     }
     if (const int error = snd_pcm_nonblock(pcm_, 0); error < 0)
         return failed("snd_pcm_nonblock", error);
-    if (const int error = snd_pcm_set_params(pcm_, SND_PCM_FORMAT_FLOAT, SND_PCM_ACCESS_RW_INTERLEAVED,
-                                             streamChannels, SynthEngine::sampleRate, 1, bufferMicroseconds);
+    if (const int error = snd_pcm_set_params(pcm_, SND_PCM_FORMAT_FLOAT, SND_PCM_ACCESS_RW_INTERLEAVED, streamChannels,
+                                             SynthEngine::sampleRate, 1, bufferMicroseconds);
         error < 0)
         return failed("the default device cannot play stereo float samples at 44.1 kHz", error);
     snd_pcm_uframes_t bufferFrames = 0;

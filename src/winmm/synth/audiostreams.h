@@ -28,8 +28,8 @@ extern const AudioStreamKind alsaStreams;
 extern const AudioStreamKind jackStreams;
 
 // In the order they are tried.
-inline constexpr std::array<const AudioStreamKind*, 4> audioStreamKinds{&pipeWireStreams, &pulseStreams,
-                                                                         &alsaStreams, &jackStreams};
+inline constexpr std::array<const AudioStreamKind*, 4> audioStreamKinds{&pipeWireStreams, &pulseStreams, &alsaStreams,
+                                                                        &jackStreams};
 
 // The first of kinds that opens, or only the one named by choice where choice is not empty;
 // null when none opens. Gives the service's account (debuglog.h) of the kinds it tried, why

@@ -23,7 +23,7 @@ private:
 };
 
 std::unique_ptr<BuiltinSynthesizer> BuiltinSynthesizer::load(std::vector<std::filesystem::path> soundfonts,
-                                                              SinkOpener openSink)
+                                                             SinkOpener openSink)
 {
     auto engine = SynthEngine::load(soundfonts);
     if (engine == nullptr)

@@ -28,7 +28,7 @@ struct Effect {
     double value;
 };
 constexpr Effect effects[] = {
-    {"synth.reverb.room-size", 0.2}, {"synth.reverb.damp", 0.0}, {"synth.reverb.width", 0.5},
+    {"synth.reverb.room-size", 0.2}, {"synth.reverb.damp", 0.0},  {"synth.reverb.width", 0.5},
     {"synth.reverb.level", 0.9},     {"synth.chorus.level", 2.0}, {"synth.chorus.speed", 0.3},
     {"synth.chorus.depth", 8.0},
 };
@@ -55,7 +55,8 @@ std::unique_ptr<FluidSynthesizer> FluidSynthesizer::create(int sampleRate, int p
     fluid_settings_t* settings = fluid->new_fluid_settings();
     if (settings == nullptr)
         return nullptr;
-    fluid_synth_t* synth = configure(*fluid, settings, sampleRate, polyphony) ? fluid->new_fluid_synth(settings) : nullptr;
+    fluid_synth_t* synth =
+        configure(*fluid, settings, sampleRate, polyphony) ? fluid->new_fluid_synth(settings) : nullptr;
     if (synth == nullptr) {
         fluid->delete_fluid_settings(settings);
         return nullptr;

@@ -55,7 +55,9 @@ public:
 
 private:
     FluidSynthesizer(const FluidLibrary& fluid, fluid_settings_t* settings, fluid_synth_t* synth, int sampleRate)
-        : fluid_(fluid), settings_(settings), synth_(synth), sampleRate_(sampleRate) {}
+        : fluid_(fluid), settings_(settings), synth_(synth), sampleRate_(sampleRate)
+    {
+    }
     void copyChannelsTo(fluid_synth_t* other) const;
 
     const FluidLibrary& fluid_;

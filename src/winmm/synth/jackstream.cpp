@@ -93,7 +93,8 @@ std::string JackStream::open()
     right_ = jack_->jack_port_register(client_, "right", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
     if (left_ == nullptr || right_ == nullptr)
         return "cannot register the output ports";
-    if (jack_->jack_set_process_callback(client_, onProcess, this) != 0 || jack_->jack_set_xrun_callback(client_, onXrun, this) != 0)
+    if (jack_->jack_set_process_callback(client_, onProcess, this) != 0 ||
+        jack_->jack_set_xrun_callback(client_, onXrun, this) != 0)
         return "cannot set the process callbacks";
     jack_->jack_on_info_shutdown(client_, onShutdown, this);
     setPlaying(true);
@@ -109,7 +110,8 @@ std::string JackStream::open()
 // system without playback ports keeps the synthesizer's ports for the user to connect.
 void JackStream::connectToPlayback()
 {
-    const char** playback = jack_->jack_get_ports(client_, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput);
+    const char** playback =
+        jack_->jack_get_ports(client_, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput);
     if (playback == nullptr)
         return;
     if (playback[0] != nullptr) {

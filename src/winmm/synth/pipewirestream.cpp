@@ -119,7 +119,8 @@ std::string PipeWireStream::open()
     if (loop_ == nullptr)
         return std::string("pw_thread_loop_new: ") + std::strerror(errno);
     // The client's real-time configuration: PipeWire's data thread renders at real-time priority.
-    context_ = pw_context_new(pw_thread_loop_get_loop(loop_), pw_properties_new(PW_KEY_CONFIG_NAME, "client-rt.conf", nullptr), 0);
+    context_ = pw_context_new(pw_thread_loop_get_loop(loop_),
+                              pw_properties_new(PW_KEY_CONFIG_NAME, "client-rt.conf", nullptr), 0);
     if (context_ == nullptr)
         return std::string("pw_context_new: ") + std::strerror(errno);
     if (const int result = pw_thread_loop_start(loop_); result < 0)
@@ -182,8 +183,8 @@ std::string PipeWireStream::startStream()
     const spa_pod* parameters[] = {playbackFormat(buffer)};
     if (parameters[0] == nullptr)
         return "the stream's format does not fit its buffer";
-    const auto flags =
-        static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS);
+    const auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
+                                                    PW_STREAM_FLAG_RT_PROCESS);
     if (const int result = pw_stream_connect(stream_, PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, parameters, 1); result < 0)
         return std::string("pw_stream_connect: ") + spa_strerror(result);
     if (std::string reason = awaitSetup([this] { return state_ == PW_STREAM_STATE_STREAMING; }); !reason.empty())
@@ -244,7 +245,8 @@ void PipeWireStream::onStateChanged(void* self, pw_stream_state, pw_stream_state
     stream.state_ = state;
     if (state == PW_STREAM_STATE_ERROR || state == PW_STREAM_STATE_UNCONNECTED) {
         stream.failed_ = true;
-        stream.error_ = std::string("the stream stopped: ") + (error != nullptr ? error : pw_stream_state_as_string(state));
+        stream.error_ =
+            std::string("the stream stopped: ") + (error != nullptr ? error : pw_stream_state_as_string(state));
         stream.setPlaying(false);
     }
     pw_thread_loop_signal(stream.loop_, false);

@@ -62,9 +62,8 @@ std::unique_ptr<SynthEngine> SynthEngine::load(std::vector<std::filesystem::path
         return nullptr;
     }
     std::unique_ptr<SynthEngine> engine(new SynthEngine);
-    engine->loader_ = std::thread([engine = engine.get(), candidates = std::move(candidates)] {
-        engine->loadFirst(candidates);
-    });
+    engine->loader_ =
+        std::thread([engine = engine.get(), candidates = std::move(candidates)] { engine->loadFirst(candidates); });
     return engine;
 }
 
@@ -74,7 +73,8 @@ void SynthEngine::loadFirst(const std::vector<std::filesystem::path>& candidates
     // A file that is no soundfont is passed over before FluidSynth, asked to load it, would
     // report an error.
     const auto loads = [&synth](const auto& path) { return synth->isSoundfont(path) && synth->loadSoundfont(path); };
-    const auto soundfont = synth != nullptr ? std::find_if(candidates.begin(), candidates.end(), loads) : candidates.end();
+    const auto soundfont =
+        synth != nullptr ? std::find_if(candidates.begin(), candidates.end(), loads) : candidates.end();
     const bool loaded = soundfont != candidates.end();
     // Reading a soundfont leaves megabytes of freed memory in this thread's heap: give it back.
     malloc_trim(0);

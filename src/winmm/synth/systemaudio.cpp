@@ -36,7 +36,8 @@ std::unique_ptr<AudioSink> openFirstStream(SynthEngine& engine, std::span<const 
         return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
     };
     const auto chosen = [&](const AudioStreamKind* kind) {
-        return choice.empty() || std::equal(kind->name.begin(), kind->name.end(), choice.begin(), choice.end(), sameLetter);
+        return choice.empty() ||
+               std::equal(kind->name.begin(), kind->name.end(), choice.begin(), choice.end(), sameLetter);
     };
     if (std::none_of(kinds.begin(), kinds.end(), chosen)) {
         warningLine("MIDITEST_AUDIO=" + std::string(choice) + " names no audio output; the outputs are " +
@@ -53,7 +54,8 @@ std::unique_ptr<AudioSink> openFirstStream(SynthEngine& engine, std::span<const 
         }
         debugLine("audio: " + std::string(kind->name) + " declined: " + opening.reason);
     }
-    debugLine(choice.empty() ? "audio: no output plays" : "audio: no output plays (MIDITEST_AUDIO=" + std::string(choice) + ")");
+    debugLine(choice.empty() ? "audio: no output plays"
+                             : "audio: no output plays (MIDITEST_AUDIO=" + std::string(choice) + ")");
     return nullptr;
 }
 

@@ -98,11 +98,10 @@ TEST(Help, NamesTheProgramAndItsOptionsButNotTheToolkits)
 
 TEST(Listing, PutsAddressesAndNamesInColumns)
 {
-    const QString listing = portListing({{14, 0, "Midi Through", "Midi Through Port-0"},
-                                         {128, 0, "FLUID Synth (1234)", "Synth input port (1234:0)"}});
-    EXPECT_EQ(listing.toStdString(),
-              "14:0   Midi Through        Midi Through Port-0\n"
-              "128:0  FLUID Synth (1234)  Synth input port (1234:0)\n");
+    const QString listing = portListing(
+        {{14, 0, "Midi Through", "Midi Through Port-0"}, {128, 0, "FLUID Synth (1234)", "Synth input port (1234:0)"}});
+    EXPECT_EQ(listing.toStdString(), "14:0   Midi Through        Midi Through Port-0\n"
+                                     "128:0  FLUID Synth (1234)  Synth input port (1234:0)\n");
 }
 
 }  // namespace

@@ -19,9 +19,8 @@ TEST_F(HelpDocument, HiddenMarksAreWhiteAndBoldRightAfterTheirText)
 {
     // The text of the cell in front of each mark; the first mark is a paragraph of its own.
     const QStringList places = {
-        "", "Note on", "Channel maps", "16 Hammond organ", "2 Electric grand piano",
-        "41 Viola", "56 Trumpet", "65 Alto sax", "55 Orchestra hit", "63 SynthBrass 2",
-        "84 Lead 5 (charang)"};
+        "",           "Note on",     "Channel maps",     "16 Hammond organ", "2 Electric grand piano", "41 Viola",
+        "56 Trumpet", "65 Alto sax", "55 Orchestra hit", "63 SynthBrass 2",  "84 Lead 5 (charang)"};
     QStringList found;
     for (auto block = document->begin(); block.isValid(); block = block.next()) {
         const auto all = runs(block);
@@ -63,9 +62,8 @@ TEST_F(HelpDocument, ListingIsCourierNineWithBoldKeywordsNavyNamesAndTealNumbers
     constexpr int listingLines = 13;
     const QStringList keywords = {"procedure", "var", "begin", "end"};
     const QStringList names = {"hmidi", "hmidi", "MIDI_MAPPER", "CALLBACK_NULL", "hmidi",
-                               "hmidi", "hmidi", "hmidi", "hmidi"};
-    const QStringList numbers = {"0", "0", "$FFFFFFFF", "$00000EC0", "$00803390", "1000",
-                                 "$00802690", "1000"};
+                               "hmidi", "hmidi", "hmidi",       "hmidi"};
+    const QStringList numbers = {"0", "0", "$FFFFFFFF", "$00000EC0", "$00803390", "1000", "$00802690", "1000"};
     constexpr int statements = 8;
 
     auto block = find([](const QTextBlock& b) { return b.text().startsWith("procedure "); });
@@ -104,7 +102,10 @@ TEST_F(HelpDocument, ResultCheckComparesInBoldCourier)
     ASSERT_TRUE(check.isValid());
     const auto all = runs(check);
     ASSERT_GE(all.size(), 3u);
-    const struct { QString text; qreal points; } tail[] = {{"iresult = ", 9}, {"MMSYSERR_NOERROR", 8}};
+    const struct {
+        QString text;
+        qreal points;
+    } tail[] = {{"iresult = ", 9}, {"MMSYSERR_NOERROR", 8}};
     for (std::size_t i = 0; i < std::size(tail); ++i) {
         const TextRun& run = all[all.size() - std::size(tail) + i];
         EXPECT_EQ(run.text, tail[i].text);
@@ -117,10 +118,17 @@ TEST_F(HelpDocument, ResultCheckComparesInBoldCourier)
 
 TEST_F(HelpDocument, PrimerHasItsHeadingsInOrderAndShortCourierLines)
 {
-    const QStringList headings = {
-        "PURPOSE", "REFERENCE", "CONVENTIONS", "PHYSICAL CONNECTOR SPECIFICATION",
-        "ELECTRICAL SPECIFICATION", "DATA FORMAT", "VOICE MESSAGES", "MODE MESSAGES",
-        "SYSTEM MESSAGES", "REAL TIME MESSAGES", "AND NOW, CLIMBING TO THE PULPIT ...."};
+    const QStringList headings = {"PURPOSE",
+                                  "REFERENCE",
+                                  "CONVENTIONS",
+                                  "PHYSICAL CONNECTOR SPECIFICATION",
+                                  "ELECTRICAL SPECIFICATION",
+                                  "DATA FORMAT",
+                                  "VOICE MESSAGES",
+                                  "MODE MESSAGES",
+                                  "SYSTEM MESSAGES",
+                                  "REAL TIME MESSAGES",
+                                  "AND NOW, CLIMBING TO THE PULPIT ...."};
     constexpr int longestLine = 79;
 
     const auto separator = withText(QString(98, u'*'));
@@ -138,6 +146,5 @@ TEST_F(HelpDocument, PrimerHasItsHeadingsInOrderAndShortCourierLines)
     }
     EXPECT_EQ(joined(found), joined(headings));
 }
-
 
 }  // namespace

@@ -20,10 +20,10 @@ constexpr std::size_t groupCount = 5;
 constexpr std::size_t viewLimit = 65536;
 
 const std::set<std::string, std::less<>> allowedWords = {
-    "rtf",  "ansi", "ansicpg", "deff",   "deflang", "deflangfe",   "fonttbl", "f",
-    "fswiss", "fmodern", "fprq", "fcharset", "colortbl", "red", "green", "blue",
-    "viewkind", "uc", "pard", "nowidctlpar", "tx", "qc", "qr", "cf",
-    "lang", "fs", "b", "i", "tab", "line", "par"};
+    "rtf",      "ansi",    "ansicpg", "deff",        "deflang",  "deflangfe", "fonttbl", "f",
+    "fswiss",   "fmodern", "fprq",    "fcharset",    "colortbl", "red",       "green",   "blue",
+    "viewkind", "uc",      "pard",    "nowidctlpar", "tx",       "qc",        "qr",      "cf",
+    "lang",     "fs",      "b",       "i",           "tab",      "line",      "par"};
 
 std::vector<std::string> lines(const std::string& text)
 {
@@ -61,9 +61,7 @@ TEST_F(HelpFile, IsPrintableAsciiWithoutTabs)
 {
     for (std::size_t i = 0; i < sourceLines.size(); ++i) {
         const auto& line = sourceLines[i];
-        const auto bad = std::find_if(line.begin(), line.end(), [](unsigned char c) {
-            return c < 0x20 || c > 0x7e;
-        });
+        const auto bad = std::find_if(line.begin(), line.end(), [](unsigned char c) { return c < 0x20 || c > 0x7e; });
         EXPECT_EQ(bad, line.end()) << "line " << i + 1 << ": byte "
                                    << static_cast<int>(static_cast<unsigned char>(*bad));
     }

@@ -21,9 +21,8 @@ std::vector<TextRun> runs(const QTextBlock& block)
 bool isBold(const QTextBlock& block)
 {
     const auto all = runs(block);
-    return !all.empty() && std::all_of(all.begin(), all.end(), [](const TextRun& r) {
-        return r.bold() || r.text.trimmed().isEmpty();
-    });
+    return !all.empty() &&
+           std::all_of(all.begin(), all.end(), [](const TextRun& r) { return r.bold() || r.text.trimmed().isEmpty(); });
 }
 
 bool startsBold(const QTextBlock& block)

@@ -47,8 +47,7 @@ protected:
     static void TearDownTestSuite() { document.reset(); }
 
     // The first block from `from` on that satisfies `wanted`; an invalid block if none does.
-    static QTextBlock find(const std::function<bool(const QTextBlock&)>& wanted,
-                           QTextBlock from = document->begin());
+    static QTextBlock find(const std::function<bool(const QTextBlock&)>& wanted, QTextBlock from = document->begin());
     static QTextBlock withText(const QString& text)
     {
         return find([&](const QTextBlock& b) { return b.text() == text; });

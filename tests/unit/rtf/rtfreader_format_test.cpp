@@ -27,7 +27,8 @@ QTextCharFormat formatOf(const QTextDocument& document, const QString& probe)
 QList<qreal> tabPositions(const QTextBlockFormat& format)
 {
     QList<qreal> positions;
-    for (const QTextOption::Tab& tab : format.tabPositions()) positions.append(tab.position);
+    for (const QTextOption::Tab& tab : format.tabPositions())
+        positions.append(tab.position);
     return positions;
 }
 
@@ -65,24 +66,37 @@ void RtfReaderFormatTest::characterFormat_data()
     QTest::newRow("bold on") << withTables("a\\b x\\b0 y") << "x" << true << false << automatic << "Arial" << 12.0;
     QTest::newRow("bold off") << withTables("a\\b x\\b0 y") << "y" << false << false << automatic << "Arial" << 12.0;
     QTest::newRow("italic") << withTables("\\i x\\i0 y") << "x" << false << true << automatic << "Arial" << 12.0;
-    QTest::newRow("group sets") << withTables("{\\b\\i\\cf1\\f1\\fs20 x}y") << "x" << true << true << maroon << "Courier New" << 10.0;
-    QTest::newRow("group restores") << withTables("{\\b\\i\\cf1\\f1\\fs20 x}y") << "y" << false << false << automatic << "Arial" << 12.0;
-    QTest::newRow("plain resets") << withTables("\\b\\i\\cf2\\f1\\fs40 a\\plain x") << "x" << false << false << automatic << "Arial" << 12.0;
+    QTest::newRow("group sets") << withTables("{\\b\\i\\cf1\\f1\\fs20 x}y") << "x" << true << true << maroon
+                                << "Courier New" << 10.0;
+    QTest::newRow("group restores") << withTables("{\\b\\i\\cf1\\f1\\fs20 x}y") << "y" << false << false << automatic
+                                    << "Arial" << 12.0;
+    QTest::newRow("plain resets") << withTables("\\b\\i\\cf2\\f1\\fs40 a\\plain x") << "x" << false << false
+                                  << automatic << "Arial" << 12.0;
     QTest::newRow("colour 2") << withTables("\\cf2 x") << "x" << false << false << navy << "Arial" << 12.0;
-    QTest::newRow("colour 0 automatic") << withTables("\\cf1 a\\cf0 x") << "x" << false << false << automatic << "Arial" << 12.0;
-    QTest::newRow("colour beyond the table") << withTables("\\cf9 x") << "x" << false << false << automatic << "Arial" << 12.0;
+    QTest::newRow("colour 0 automatic") << withTables("\\cf1 a\\cf0 x") << "x" << false << false << automatic << "Arial"
+                                        << 12.0;
+    QTest::newRow("colour beyond the table")
+        << withTables("\\cf9 x") << "x" << false << false << automatic << "Arial" << 12.0;
     QTest::newRow("half points") << withTables("\\fs19 x") << "x" << false << false << automatic << "Arial" << 9.5;
-    QTest::newRow("size without number") << withTables("\\fs40\\fs x") << "x" << false << false << automatic << "Arial" << 12.0;
-    QTest::newRow("huge size clamped") << withTables("\\fs99999999999 x") << "x" << false << false << automatic << "Arial" << 1638.0;
-    QTest::newRow("unknown font is the default") << withTables("\\f7 x") << "x" << false << false << automatic << "Arial" << 12.0;
-    QTest::newRow("default font 1") << QByteArray("{\\rtf1\\deff1" + kTables + " x}") << "x" << false << false << automatic << "Courier New" << 12.0;
-    QTest::newRow("entries without groups") << QByteArray("{\\rtf1{\\fonttbl\\f0\\fswiss Arial;\\f1\\fmodern Courier New;}\\f1 x}")
-                                            << "x" << false << false << automatic << "Courier New" << 12.0;
-    QTest::newRow("font name in the code page") << QByteArray("{\\rtf1\\ansicpg1250{\\fonttbl{\\f0\\fnil{\\*\\panose 0}Caf\\'e8;}} x}")
-                                                << "x" << false << false << automatic << QString("Caf\u010D") << 12.0;
+    QTest::newRow("size without number") << withTables("\\fs40\\fs x") << "x" << false << false << automatic << "Arial"
+                                         << 12.0;
+    QTest::newRow("huge size clamped") << withTables("\\fs99999999999 x") << "x" << false << false << automatic
+                                       << "Arial" << 1638.0;
+    QTest::newRow("unknown font is the default")
+        << withTables("\\f7 x") << "x" << false << false << automatic << "Arial" << 12.0;
+    QTest::newRow("default font 1") << QByteArray("{\\rtf1\\deff1" + kTables + " x}") << "x" << false << false
+                                    << automatic << "Courier New" << 12.0;
+    QTest::newRow("entries without groups")
+        << QByteArray("{\\rtf1{\\fonttbl\\f0\\fswiss Arial;\\f1\\fmodern Courier New;}\\f1 x}") << "x" << false << false
+        << automatic << "Courier New" << 12.0;
+    QTest::newRow("font name in the code page")
+        << QByteArray("{\\rtf1\\ansicpg1250{\\fonttbl{\\f0\\fnil{\\*\\panose 0}Caf\\'e8;}} x}") << "x" << false << false
+        << automatic << QString("Caf\u010D") << 12.0;
     QTest::newRow("no font table") << QByteArray("{\\rtf1 x}") << "x" << false << false << automatic << "" << 12.0;
-    QTest::newRow("language changes nothing") << withTables("\\b\\lang1051 x") << "x" << true << false << automatic << "Arial" << 12.0;
-    QTest::newRow("skipped group changes nothing") << withTables("{\\*\\foo\\b\\cf1}x") << "x" << false << false << automatic << "Arial" << 12.0;
+    QTest::newRow("language changes nothing")
+        << withTables("\\b\\lang1051 x") << "x" << true << false << automatic << "Arial" << 12.0;
+    QTest::newRow("skipped group changes nothing")
+        << withTables("{\\*\\foo\\b\\cf1}x") << "x" << false << false << automatic << "Arial" << 12.0;
 }
 
 void RtfReaderFormatTest::characterFormat()
@@ -124,24 +138,25 @@ void RtfReaderFormatTest::paragraphFormat_data()
     QTest::newRow("centred") << QByteArray("{\\rtf1\\qc a}") << 0 << int(Qt::AlignHCenter) << QList<qreal>{};
     QTest::newRow("right") << QByteArray("{\\rtf1\\qr a\\par}") << 0 << int(Qt::AlignRight) << QList<qreal>{};
     QTest::newRow("justified") << QByteArray("{\\rtf1\\qj a}") << 0 << int(Qt::AlignJustify) << QList<qreal>{};
-    QTest::newRow("setting at the mark counts") << QByteArray("{\\rtf1\\qc a\\line b\\pard\\qr\\par c}") << 0
-                                                << int(Qt::AlignRight) << QList<qreal>{};
-    QTest::newRow("settings carry over") << QByteArray("{\\rtf1\\qc\\tx284 a\\par b}") << 1
-                                         << int(Qt::AlignHCenter) << QList<qreal>{284 / 15.0};
+    QTest::newRow("setting at the mark counts")
+        << QByteArray("{\\rtf1\\qc a\\line b\\pard\\qr\\par c}") << 0 << int(Qt::AlignRight) << QList<qreal>{};
+    QTest::newRow("settings carry over") << QByteArray("{\\rtf1\\qc\\tx284 a\\par b}") << 1 << int(Qt::AlignHCenter)
+                                         << QList<qreal>{284 / 15.0};
     QTest::newRow("pard resets") << QByteArray("{\\rtf1\\qc\\tx284 a\\par\\pard b}") << 1 << left << QList<qreal>{};
     QTest::newRow("left") << QByteArray("{\\rtf1\\qc a\\par\\ql b}") << 1 << left << QList<qreal>{};
-    QTest::newRow("tab stops in twips")
-        << QByteArray("{\\rtf1\\pard\\nowidctlpar\\tx284\\tx1562\\tx3834\\tx6248 a\\tab b}") << 0 << left
-        << QList<qreal>{284 / 15.0, 1562 / 15.0, 3834 / 15.0, 6248 / 15.0};
-    QTest::newRow("tab stops sorted once") << QByteArray("{\\rtf1\\tx2840\\tx284\\tx2840 a}") << 0 << left
-                                           << QList<qreal>{284 / 15.0, 2840 / 15.0};
-    QTest::newRow("huge and negative tab stops clamped") << QByteArray("{\\rtf1\\tx-5\\tx99999999999 a}") << 0 << left
-                                                         << QList<qreal>{0.0, 31680 / 15.0};
+    QTest::newRow("tab stops in twips") << QByteArray(
+                                               "{\\rtf1\\pard\\nowidctlpar\\tx284\\tx1562\\tx3834\\tx6248 a\\tab b}")
+                                        << 0 << left << QList<qreal>{284 / 15.0, 1562 / 15.0, 3834 / 15.0, 6248 / 15.0};
+    QTest::newRow("tab stops sorted once")
+        << QByteArray("{\\rtf1\\tx2840\\tx284\\tx2840 a}") << 0 << left << QList<qreal>{284 / 15.0, 2840 / 15.0};
+    QTest::newRow("huge and negative tab stops clamped")
+        << QByteArray("{\\rtf1\\tx-5\\tx99999999999 a}") << 0 << left << QList<qreal>{0.0, 31680 / 15.0};
     QList<qreal> sixtyFour;
     QByteArray manyStops;
     for (int i = 1; i <= 70; ++i) {
         manyStops += "\\tx" + QByteArray::number(i * 100);
-        if (i <= 64) sixtyFour.append(i * 100 / 15.0);
+        if (i <= 64)
+            sixtyFour.append(i * 100 / 15.0);
     }
     QTest::newRow("at most 64 tab stops") << "{\\rtf1" + manyStops + " a}" << 0 << left << sixtyFour;
     QTest::newRow("group restores paragraph") << QByteArray("{\\rtf1 {\\qr a}\\par}") << 0 << left << QList<qreal>{};

@@ -24,21 +24,24 @@ void RtfReaderTextTest::text_data()
 
     QTest::newRow("plain") << QByteArray("{\\rtf1 Hello, world}") << "Hello, world";
     QTest::newRow("source line breaks are not content") << QByteArray("{\\rtf1 a\r\nb\nc\rd}") << "abcd";
-    QTest::newRow("par, line, tab") << QByteArray("{\\rtf1 a\\tab b\\line c\\par d}")
-                                    << QString("a\tb%1c%2d").arg(QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator));
+    QTest::newRow("par, line, tab")
+        << QByteArray("{\\rtf1 a\\tab b\\line c\\par d}")
+        << QString("a\tb%1c%2d").arg(QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator));
     QTest::newRow("backslash line break is a paragraph") << QByteArray("{\\rtf1 a\\\r\nb}") << QString("a\u2029b");
-    QTest::newRow("unknown words ignored") << QByteArray("{\\rtf1 a\\foo123 b\\bar c\\lang1051\\nowidctlpar d}") << "abcd";
+    QTest::newRow("unknown words ignored")
+        << QByteArray("{\\rtf1 a\\foo123 b\\bar c\\lang1051\\nowidctlpar d}") << "abcd";
     QTest::newRow("control symbols") << QByteArray("{\\rtf1 \\{\\}\\\\\\~\\-\\_}") << QString("{}\\\u00A0\u00AD\u2011");
     QTest::newRow("unknown ignorable destination skipped")
         << QByteArray("{\\rtf1 a{\\*\\unknown b{\\b c}\\par d}e}") << "ae";
-    QTest::newRow("paragraph symbol inside a skipped group")
-        << QByteArray("{\\rtf1 a{\\*\\unknown b\\\nc}d}") << "ad";
+    QTest::newRow("paragraph symbol inside a skipped group") << QByteArray("{\\rtf1 a{\\*\\unknown b\\\nc}d}") << "ad";
     QTest::newRow("info and stylesheet skipped")
         << QByteArray("{\\rtf1{\\info{\\title T}{\\author A}}{\\stylesheet{\\s0 Normal;}}x}") << "x";
     QTest::newRow("tables are not text") << withTables("x") << "x";
     QTest::newRow("binary data skipped") << QByteArray("{\\rtf1 a{\\pict\\bin4 {}{}}b}") << "ab";
-    QTest::newRow("code page 1250") << QByteArray("{\\rtf1\\ansi\\ansicpg1250 \\'e8\\'9a\\'8c}") << QString("\u010D\u0161\u015A");
-    QTest::newRow("code page 1252") << QByteArray("{\\rtf1\\ansi\\ansicpg1252 \\'e8\\'9a\\'8c\\'80}") << QString("\u00E8\u0161\u0152\u20AC");
+    QTest::newRow("code page 1250") << QByteArray("{\\rtf1\\ansi\\ansicpg1250 \\'e8\\'9a\\'8c}")
+                                    << QString("\u010D\u0161\u015A");
+    QTest::newRow("code page 1252") << QByteArray("{\\rtf1\\ansi\\ansicpg1252 \\'e8\\'9a\\'8c\\'80}")
+                                    << QString("\u00E8\u0161\u0152\u20AC");
     QTest::newRow("ansi without code page is 1252") << QByteArray("{\\rtf1\\ansi \\'e8}") << QString("\u00E8");
     QTest::newRow("8-bit bytes in the code page") << QByteArray("{\\rtf1\\ansicpg1250 \xe8x}") << QString("\u010Dx");
     QTest::newRow("unicode with fallback") << QByteArray("{\\rtf1\\uc1 \\u269?\\u-3972?x}") << QString("\u010D\uF07Cx");
@@ -60,9 +63,10 @@ void RtfReaderTextTest::text_data()
     QTest::newRow("huge parameters") << QByteArray("{\\rtf1 {\\uc99999999999999\\u99999999999 abc}d}") << "d";
     QTest::newRow("huge binary length") << QByteArray("{\\rtf1 a\\bin99999999999 xyz}") << "a";
     QTest::newRow("negative binary length") << QByteArray("{\\rtf1 a\\bin-5 b}") << "ab";
-    QTest::newRow("deep nesting")
-        << "{\\rtf1 " + QByteArray(100000, '{') + "\\b x" + QByteArray(100000, '}') + "y}" << "xy";
-    QTest::newRow("deep nesting unclosed") << "{\\rtf1 " + QByteArray(100000, '{') + "x" << "x";
+    QTest::newRow("deep nesting") << "{\\rtf1 " + QByteArray(100000, '{') + "\\b x" + QByteArray(100000, '}') + "y}"
+                                  << "xy";
+    QTest::newRow("deep nesting unclosed") << "{\\rtf1 " + QByteArray(100000, '{') + "x"
+                                           << "x";
 }
 
 void RtfReaderTextTest::text()

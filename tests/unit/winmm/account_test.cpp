@@ -81,14 +81,23 @@ TEST_P(Choice, TriesTheChosenOutputsInOrderAndSaysWhatHappened)
 INSTANTIATE_TEST_SUITE_P(
     Cases, Choice,
     ::testing::Values(
-        ChoiceCase{"", {"first", "second"}, "second",
+        ChoiceCase{"",
+                   {"first", "second"},
+                   "second",
                    "miditest: audio: first declined: nothing listens\n"
                    "miditest: audio: second plays at 48000 Hz with 256 frames of buffer (5.3 ms)\n"},
-        ChoiceCase{"third", {"third"}, "third", "miditest: audio: third plays at 48000 Hz with 256 frames of buffer (5.3 ms)\n"},
-        ChoiceCase{"first", {"first"}, nullptr,
+        ChoiceCase{"third",
+                   {"third"},
+                   "third",
+                   "miditest: audio: third plays at 48000 Hz with 256 frames of buffer (5.3 ms)\n"},
+        ChoiceCase{"first",
+                   {"first"},
+                   nullptr,
                    "miditest: audio: first declined: nothing listens\n"
                    "miditest: audio: no output plays (MIDITEST_AUDIO=first)\n"},
-        ChoiceCase{"fourth", {}, nullptr,
+        ChoiceCase{"fourth",
+                   {},
+                   nullptr,
                    "miditest: MIDITEST_AUDIO=fourth names no audio output; the outputs are first, second, third\n"}));
 
 // The lines of the account that begin so, in their order.
@@ -170,7 +179,8 @@ TEST_F(NothingThere, AChosenOutputIsTheOnlyOneTried)
 {
     setenv("MIDITEST_AUDIO", "JACK", 1);  // in any case
     const std::string account = openAccount();
-    EXPECT_EQ(names(linesStarting(account, "miditest: audio: ")), (std::vector<std::string>{"jack", "no", "jack", "no"}))
+    EXPECT_EQ(names(linesStarting(account, "miditest: audio: ")),
+              (std::vector<std::string>{"jack", "no", "jack", "no"}))
         << account;
 }
 
@@ -193,7 +203,8 @@ TEST(RuntimeLibrary, SaysWhyALibraryOrAFunctionIsMissing)
     EXPECT_FALSE(noneBound);
     EXPECT_EQ(none, nullptr);
     EXPECT_EQ(linesStarting(account, "miditest: library: libmiditest-none.so.0 does not load: ").size(), 1u) << account;
-    EXPECT_EQ(linesStarting(account, "miditest: library: libc.so.6 has no function miditest_no_such_function").size(), 1u)
+    EXPECT_EQ(linesStarting(account, "miditest: library: libc.so.6 has no function miditest_no_such_function").size(),
+              1u)
         << account;
 }
 

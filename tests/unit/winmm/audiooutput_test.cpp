@@ -11,10 +11,13 @@ namespace {
 
 constexpr DWORD on01 = 0x00803191;
 constexpr DWORD off01 = 0x00003181;
-constexpr DWORD pianoOn = 0x00803190;  // key 49 on channel 0
+constexpr DWORD pianoOn = 0x00803190;          // key 49 on channel 0
 constexpr DWORD organOnChannel1 = 0x000013C1;  // church organ: it sounds as long as it is held
 // Key 49 as the system's soundfont sounds it.
-double key49Hz() { return audio::referencePitchHz(0, 49); }
+double key49Hz()
+{
+    return audio::referencePitchHz(0, 49);
+}
 constexpr double soundDbfs = -60;
 constexpr double silenceDbfs = -80;
 

@@ -89,8 +89,8 @@ TEST_F(Burst, ControllersOverASoundingChordAreAllTakenAndNoneDropped)
         ASSERT_EQ(midiOutShortMsg(handle, 0x007F0090 | key << 8), MMSYSERR_NOERROR);
     for (DWORD i = 0; i < 2000; ++i) {
         const DWORD value = i % 128;
-        for (DWORD message : {0x00000AB0 | value << 16, 0x000008B0 | value << 16, 0x000000E0 | value << 16,
-                              0x000079B0u}) {
+        for (DWORD message :
+             {0x00000AB0 | value << 16, 0x000008B0 | value << 16, 0x000000E0 | value << 16, 0x000079B0u}) {
             ASSERT_EQ(midiOutShortMsg(handle, message), MMSYSERR_NOERROR) << i;
         }
         if (i % 256 == 0)

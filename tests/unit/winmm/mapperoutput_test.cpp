@@ -41,8 +41,14 @@ private:
     std::string name_;
 };
 
-ShortMessage noteOn(std::uint8_t key) { return {{0x90, key, 0x40}, 3}; }
-ShortMessage noteOff(std::uint8_t key) { return {{0x80, key, 0x00}, 3}; }
+ShortMessage noteOn(std::uint8_t key)
+{
+    return {{0x90, key, 0x40}, 3};
+}
+ShortMessage noteOff(std::uint8_t key)
+{
+    return {{0x80, key, 0x00}, 3};
+}
 
 struct Outputs {
     std::vector<std::string> log;

@@ -47,8 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"USB MIDI Interface:1", {"USB MIDI Interface|1"}, nullptr},
                       ParseCase{" fluid , 14:0,Midi Through ", {"fluid|-", "14|0", "Midi Through|-"}, nullptr},
                       ParseCase{"a:b:2", {"a:b|2"}, nullptr},  // the port follows the last colon
-                      ParseCase{"255:255", {"255|255"}, nullptr},
-                      ParseCase{"", {}, "no destination"}, ParseCase{"20:0,", {}, "an empty destination"},
+                      ParseCase{"255:255", {"255|255"}, nullptr}, ParseCase{"", {}, "no destination"},
+                      ParseCase{"20:0,", {}, "an empty destination"},
                       ParseCase{"20:0,,fluid", {}, "an empty destination"}, ParseCase{"20:", {}, "the port after ':'"},
                       ParseCase{"20:x", {}, "'20:x'"}, ParseCase{"20:-1", {}, "the port after ':'"},
                       ParseCase{"20:256", {}, "the port after ':'"}, ParseCase{":0", {}, "no client"},
@@ -83,16 +83,17 @@ TEST_P(Match, FindsThePortsANameMatchesInOrder)
     EXPECT_EQ(matched, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Match,
-    ::testing::Values(MatchCase{"20:1", {"20:1"}}, MatchCase{"20", {"20:0"}}, MatchCase{"21", {}},
-                      MatchCase{"20:5", {}},
-                      // An exact client name wins over clients whose names contain it.
-                      MatchCase{"USB MIDI", {"129:0"}}, MatchCase{"USB MIDI Interface:1", {"20:1"}},
-                      // Then a part of a name, in any case: of a client (its port 0 unless named)
-                      // or of a port, which is then the port matched.
-                      MatchCase{"usb midi int", {"20:0", "20:1"}}, MatchCase{"fluid", {"128:0"}},
-                      MatchCase{"midi 2", {"20:1"}}, MatchCase{"SYNTH", {"128:0", "130:0"}},
-                      MatchCase{"synth input port:0", {"128:0", "130:0"}}, MatchCase{"nothing like it", {}}));
+INSTANTIATE_TEST_SUITE_P(Cases, Match,
+                         ::testing::Values(MatchCase{"20:1", {"20:1"}}, MatchCase{"20", {"20:0"}}, MatchCase{"21", {}},
+                                           MatchCase{"20:5", {}},
+                                           // An exact client name wins over clients whose names contain it.
+                                           MatchCase{"USB MIDI", {"129:0"}},
+                                           MatchCase{"USB MIDI Interface:1", {"20:1"}},
+                                           // Then a part of a name, in any case: of a client (its port 0 unless named)
+                                           // or of a port, which is then the port matched.
+                                           MatchCase{"usb midi int", {"20:0", "20:1"}}, MatchCase{"fluid", {"128:0"}},
+                                           MatchCase{"midi 2", {"20:1"}}, MatchCase{"SYNTH", {"128:0", "130:0"}},
+                                           MatchCase{"synth input port:0", {"128:0", "130:0"}},
+                                           MatchCase{"nothing like it", {}}));
 
 }  // namespace

@@ -64,9 +64,9 @@ TEST(PulseEndToEnd, NoteOn01SoundsAtKey49ThroughTheAudioServerAndStops)
     const auto recording = server.folder() / "monitor.raw";
     std::vector<float> samples;
     {
-        ChildProcess parec({"parec", "--server=" + server.address(), "--device=" + std::string(PulseServer::sinkName) + ".monitor",
-                            "--latency-msec=20", "--format=float32le", "--rate=44100", "--channels=1", "--raw",
-                            recording.string()},
+        ChildProcess parec({"parec", "--server=" + server.address(),
+                            "--device=" + std::string(PulseServer::sinkName) + ".monitor", "--latency-msec=20",
+                            "--format=float32le", "--rate=44100", "--channels=1", "--raw", recording.string()},
                            server.folder() / "parec.log");
         std::this_thread::sleep_for(400ms);
 

@@ -21,16 +21,17 @@ constexpr int rate = 44100;
 double measure(int program, int key)
 {
     const std::unique_ptr<fluid_settings_t, decltype(&delete_fluid_settings)> settings(new_fluid_settings(),
-                                                                                      delete_fluid_settings);
+                                                                                       delete_fluid_settings);
     if (settings == nullptr || fluid_settings_setnum(settings.get(), "synth.sample-rate", rate) != FLUID_OK)
         return 0;
     const std::unique_ptr<fluid_synth_t, decltype(&delete_fluid_synth)> synth(new_fluid_synth(settings.get()),
-                                                                             delete_fluid_synth);
+                                                                              delete_fluid_synth);
     const auto fonts = winmm::systemSoundfonts();
     const bool loaded = synth != nullptr && std::any_of(fonts.begin(), fonts.end(), [&synth](const auto& font) {
-        std::error_code error;
-        return std::filesystem::is_regular_file(font, error) && fluid_synth_sfload(synth.get(), font.c_str(), 1) != FLUID_FAILED;
-    });
+                            std::error_code error;
+                            return std::filesystem::is_regular_file(font, error) &&
+                                   fluid_synth_sfload(synth.get(), font.c_str(), 1) != FLUID_FAILED;
+                        });
     if (!loaded || fluid_synth_program_change(synth.get(), 0, program) != FLUID_OK ||
         fluid_synth_noteon(synth.get(), 0, key, 127) != FLUID_OK)
         return 0;

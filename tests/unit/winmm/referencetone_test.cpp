@@ -10,7 +10,10 @@ namespace {
 
 // Equal temperament, key 69 at 440 Hz. General MIDI soundfonts tune their samples to within a
 // few cents of it; 3 % is half a semitone.
-double equalTemperedHz(int key) { return 440.0 * std::pow(2.0, (key - 69) / 12.0); }
+double equalTemperedHz(int key)
+{
+    return 440.0 * std::pow(2.0, (key - 69) / 12.0);
+}
 
 TEST(ReferenceTone, ThePianoPlaysTheKeysAskedFor)
 {

@@ -11,7 +11,10 @@ namespace {
 constexpr DWORD on01 = 0x00803191;   // note-on, channel 1, key 49, velocity byte 0x80
 constexpr DWORD off01 = 0x00003181;  // note-off, same channel and key
 // Key 49 on the piano, as the system's soundfont sounds it.
-double key49Hz() { return audio::referencePitchHz(0, 49); }
+double key49Hz()
+{
+    return audio::referencePitchHz(0, 49);
+}
 constexpr double silenceDbfs = -80;
 constexpr double soundDbfs = -60;  // a piano note at key 49 reads about -44
 
