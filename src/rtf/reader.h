@@ -1,5 +1,6 @@
 #pragma once
-// The state machine that reads RTF tokens into a QTextDocument.
+// The state machine that reads RTF tokens into a QTextDocument: tokens, groups and text in
+// reader.cpp, control words and symbols in readerwords.cpp.
 
 #include "codepage.h"
 #include "controlwords.h"

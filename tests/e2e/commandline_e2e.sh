@@ -8,10 +8,7 @@ program=$1
 out=$2
 # shellcheck source=tests/harness/harness.sh
 source "$(dirname "$0")/../harness/harness.sh"
-rm -rf "$out"
-mkdir -p "$out"
-begin_session
-log_to "$out/steps.txt"
+begin_test "$out"
 start_x
 
 # One case a line: expected status | expected stderr, one line | expected stdout | environment

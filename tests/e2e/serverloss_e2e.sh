@@ -12,10 +12,7 @@ probe=$3
 out=$4
 # shellcheck source=tests/harness/harness.sh
 source "$(dirname "$0")/../harness/harness.sh"
-rm -rf "$out"
-mkdir -p "$out"
-begin_session
-log_to "$out/steps.txt"
+begin_test "$out"
 start_server() { "start_$backend"; }
 
 start_x

@@ -12,10 +12,7 @@ out=$3
 differing_pixels=$(dirname "$0")/../differing_pixels.sh
 # shellcheck source=tests/harness/harness.sh
 source "$(dirname "$0")/../harness/harness.sh"
-rm -rf "$out"
-mkdir -p "$out"
-begin_session
-log_to "$out/steps.txt"
+begin_test "$out"
 shot() { import -window root "$out/$1.png"; }
 help_caption='^Quorvane MIDI test help$'
 

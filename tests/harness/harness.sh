@@ -7,7 +7,7 @@
 #   sound.sh     private sound servers, the recorder and the recordings' measures
 #
 #   source "$(dirname "$0")/../harness/harness.sh"
-#   begin_session; log_to "$out/steps.txt"; start_x; start_window_manager; start_pulseaudio ...
+#   begin_test "$out"; start_x; start_window_manager; start_pulseaudio ...
 
 harness=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/harness/checks.sh
@@ -18,3 +18,12 @@ source "$harness/session.sh"
 source "$harness/desktop.sh"
 # shellcheck source=tests/harness/sound.sh
 source "$harness/sound.sh"
+
+# A test's start: its evidence folder OUT made anew, a private session, the checks listed in
+# OUT/steps.txt.
+begin_test() {
+    rm -rf "$1"
+    mkdir -p "$1"
+    begin_session
+    log_to "$1/steps.txt"
+}

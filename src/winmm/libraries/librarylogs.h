@@ -15,7 +15,8 @@ void routeAlsaLogs();
 void fluidLogHandler(int level, const char* message, void* data);
 void jackLogHandler(const char* message);
 
-// Whether FluidSynth dropped an event on this thread since the last call.
+// Whether FluidSynth dropped an event on this thread since the last call: its log is the only
+// place it says so. Taken by the one class that calls FluidSynth.
 bool takeDroppedEvent();
 
 // The text of the last error FluidSynth reported.

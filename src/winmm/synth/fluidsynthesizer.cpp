@@ -1,5 +1,6 @@
 #include "fluidsynthesizer.h"
 
+#include "librarylogs.h"
 #include "loadedlibraries.h"
 
 #include <algorithm>
@@ -91,6 +92,13 @@ bool FluidSynthesizer::loadSoundfont(const std::filesystem::path& path)
 }
 
 bool FluidSynthesizer::play(const ShortMessage& message)
+{
+    // FluidSynth tells of an event it dropped (its queue ran full) only in its log.
+    takeDroppedEvent();
+    return queue(message) && !takeDroppedEvent();
+}
+
+bool FluidSynthesizer::queue(const ShortMessage& message)
 {
     const int channel = message.channel();
     const int data1 = message.data(1);

@@ -34,7 +34,7 @@ public:
     bool loadSoundfont(const std::filesystem::path& path);
 
     // Queues a channel message, or a system reset, for the renderer; other system messages
-    // mean nothing to a synthesizer. False when FluidSynth refuses it.
+    // mean nothing to a synthesizer. False when FluidSynth refuses it or drops it.
     bool play(const ShortMessage& message);
     // Every controller and program at its default, every voice silenced at once.
     void reset();
@@ -54,6 +54,9 @@ public:
     std::unique_ptr<FluidSynthesizer> remakeAt(int sampleRate);
 
 private:
+    // play's FluidSynth call: false when FluidSynth refuses the message.
+    bool queue(const ShortMessage& message);
+
     FluidSynthesizer(const FluidLibrary& fluid, fluid_settings_t* settings, fluid_synth_t* synth, int sampleRate)
         : fluid_(fluid), settings_(settings), synth_(synth), sampleRate_(sampleRate)
     {

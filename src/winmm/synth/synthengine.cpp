@@ -173,11 +173,7 @@ MMRESULT SynthEngine::dispatch(EngineLock& lock, const ShortMessage& message)
         return MIDIERR_NOTREADY;
     // The synthesizer is taken after the wait for the renderer, during which a sink at another
     // rate may attach and bring a new one.
-    takeDroppedEvent();
-    const bool taken = synth_->play(message);
-    if (takeDroppedEvent() || !taken)
-        return MIDIERR_NOTREADY;
-    return MMSYSERR_NOERROR;
+    return synth_->play(message) ? MMSYSERR_NOERROR : MIDIERR_NOTREADY;
 }
 
 bool SynthEngine::reserveQueue(EngineLock& lock, int slots)
