@@ -48,7 +48,7 @@ std::shared_ptr<MidiOutput> BuiltinSynthesizer::open()
 {
     {
         std::lock_guard lock(mutex_);
-        if (handles_ == 0 && engine_->failed()) {
+        if (handles_ == 0 && (engine_ == nullptr || engine_->failed())) {
             // Every soundfont failed to load last time: look again.
             engine_.reset();
             engine_ = SynthEngine::load(soundfonts_);
