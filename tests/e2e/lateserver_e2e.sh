@@ -42,18 +42,7 @@ if [ "$backend" = pulseaudio ]; then
 else
     start_pipewire
 fi
-record_start "$out/3-failed-note-not-replayed.raw"
-record_for 1.5
-record_stop
-read -r late _ < <(measure "$out/3-failed-note-not-replayed.raw" 0 1.5)
-log "server started, nothing clicked: $late dBFS"
-check "the failed note is not played late" within "$late" -400 -80
-record_note 4-server-started
-log "server started: On 01 $level dBFS at $pitch Hz"
-check "On 01 sounds without a reset" within "$level" -60 0
-check "at key 49" within "$pitch" 137.2 140.0
-read_error_list
-check "no new line in the error list" [ "$errors" = "$errors_without_server" ]
+check_sound_comes_back server-started "$errors_without_server"
 check "the account names the output that plays" grep -q "^miditest: audio: $backend plays at" "$out/program.log"
 
 close_and_wait "$window" "$app_pid"

@@ -21,3 +21,21 @@ record_note() {
     import -window root "$out/$1.png"
     read -r level pitch < <(measure_from_onset "$out/$1.raw" 0.1 0.8)
 }
+# Once the sound server is there (again): the note that failed while it was not is not played
+# late, the next On 01 sounds at key 49 without a reset, and the error list, which held
+# ERRORS, gets no new line. STEP names the evidence ("server-back").
+check_sound_comes_back() {
+    local step=$1 errors_before=$2
+    record_start "$out/3-failed-note-not-replayed.raw"
+    record_for 1.5
+    record_stop
+    read -r late _ < <(measure "$out/3-failed-note-not-replayed.raw" 0 1.5)
+    log "$step, nothing clicked: $late dBFS"
+    check "the failed note is not played late" within "$late" -400 -80
+    record_note "4-$step"
+    log "$step: On 01 $level dBFS at $pitch Hz"
+    check "On 01 sounds without a reset" within "$level" -60 0
+    check "at key 49" within "$pitch" 137.2 140.0
+    read_error_list
+    check "no new line in the error list" [ "$errors" = "$errors_before" ]
+}

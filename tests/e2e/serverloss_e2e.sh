@@ -47,18 +47,7 @@ check "On 01 reports that the output is not ready" [ "$errors" = "0 67 - The har
 errors_when_gone=$errors
 
 start_server
-record_start "$out/3-failed-note-not-replayed.raw"
-record_for 1.5
-record_stop
-read -r late _ < <(measure "$out/3-failed-note-not-replayed.raw" 0 1.5)
-log "server back, nothing clicked: $late dBFS"
-check "the failed note is not played late" within "$late" -400 -80
-record_note 4-server-back
-log "server back: On 01 $level dBFS at $pitch Hz"
-check "On 01 sounds again without a reset" within "$level" -60 0
-check "at key 49" within "$pitch" 137.2 140.0
-read_error_list
-check "no new line in the error list" [ "$errors" = "$errors_when_gone" ]
+check_sound_comes_back server-back "$errors_when_gone"
 
 close_and_wait "$window" "$app_pid"
 check "exit code 0" [ "$exit_status" -eq 0 ]
