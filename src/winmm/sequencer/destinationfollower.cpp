@@ -98,8 +98,11 @@ void DestinationFollower::follow(std::vector<PortName> names)
         const bool kept = std::any_of(followed_.begin(), followed_.end(), [&](const Followed& f) {
             return f.connected && f.connected->client == port.client && f.connected->port == port.port;
         });
-        if (!kept)
-            snd_seq_disconnect_to(sequencer_, source_, port.client, port.port);
+        if (kept)
+            continue;
+        // Fails only when the port went or another program removed the connection already.
+        if (const int error = snd_seq_disconnect_to(sequencer_, source_, port.client, port.port); error < 0)
+            debugLine("sequencer: cannot disconnect " + describePort(port) + ": " + snd_strerror(error));
     }
     for (const Followed& followed : followed_) {
         if (!followed.connected)
