@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <fluidsynth.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -22,13 +23,18 @@ namespace {
 constexpr DWORD noteOn = 0x00643C90;  // channel 0, key 60, velocity 100
 constexpr DWORD noteOff = 0x00003C80;
 
-// Renders a period after this many note pairs, as the service does on its own when it paces
-// its events against the renderer (three quarters of a ring of 64 slots per voice, 288
-// reserved per pair).
-constexpr int pairsPerPeriod = winmm::SynthEngine::polyphony * 64 * 3 / 4 / 288;
+// Each iteration times a batch of calls by hand: rendering, which the direct caller must do
+// itself between batches and the service does on its audio thread, is not in the figure. A
+// batch of note pairs fits FluidSynth's ring (three quarters of 64 slots per voice, 288 taken
+// per pair); one of controllers, with no voice sounding, takes none of it.
+constexpr int pairsPerBatch = winmm::SynthEngine::polyphony * 64 * 3 / 4 / 288;
+constexpr int controllersPerBatch = 512;
+// As many batches on each side: the service's calls take so little time that a benchmark run
+// to a minimum time of calls would render for minutes between them.
+constexpr int batches = 2000;
 
 // FluidSynth set up as the engine sets it up: its polyphony, and no lock of FluidSynth's own
-// (the engine calls it under its own lock).
+// (the engine makes its calls one at a time).
 fluid_settings_t* engineSettings()
 {
     fluid_settings_t* settings = new_fluid_settings();
@@ -52,81 +58,121 @@ winmm::Environment offline(std::vector<std::filesystem::path> soundfonts)
             [] { return nullptr; }};
 }
 
-// A note-on and its note-off straight into libfluidsynth, rendering as often as the service.
-void BM_DirectFluidSynthNotePair(benchmark::State& state)
+// Times a batch of this many calls (or pairs); the figure per call is in items per second.
+template <typename Calls>
+void timeBatch(benchmark::State& state, int count, Calls calls)
 {
-    fluid_settings_t* settings = engineSettings();
-    fluid_synth_t* synth = new_fluid_synth(settings);
-    if (fluid_synth_sfload(synth, winmm::systemSoundfonts().front().c_str(), 1) == FLUID_FAILED) {
-        state.SkipWithError("no soundfont");
-    }
-    float left[winmm::OfflineSink::periodFrames], right[winmm::OfflineSink::periodFrames];
-    float* dry[] = {left, right};
-    float* effects[] = {left, right, left, right};
-    int pairs = 0;
-    for (auto _ : state) {
-        fluid_synth_noteon(synth, 0, 60, 100);
-        fluid_synth_noteoff(synth, 0, 60);
-        if (++pairs % pairsPerPeriod == 0) {
-            std::fill_n(left, winmm::OfflineSink::periodFrames, 0.0f);
-            std::fill_n(right, winmm::OfflineSink::periodFrames, 0.0f);
-            fluid_synth_process(synth, winmm::OfflineSink::periodFrames, 4, effects, 2, dry);
-        }
-    }
-    delete_fluid_synth(synth);
-    delete_fluid_settings(settings);
+    const auto start = std::chrono::steady_clock::now();
+    calls();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.SetItemsProcessed(state.items_processed() + count);
 }
-BENCHMARK(BM_DirectFluidSynthNotePair);
 
-// The same pair through midiOutShortMsg, rendered by the service's offline sink.
-void BM_ShortMsgNotePair(benchmark::State& state)
+// A direct caller of libfluidsynth and its renderer.
+class DirectFluidSynth {
+public:
+    DirectFluidSynth() : settings_(engineSettings()), synth_(new_fluid_synth(settings_)) {}
+    ~DirectFluidSynth()
+    {
+        delete_fluid_synth(synth_);
+        delete_fluid_settings(settings_);
+    }
+    fluid_synth_t* synth() { return synth_; }
+    void render()
+    {
+        std::fill_n(left_, winmm::OfflineSink::periodFrames, 0.0f);
+        std::fill_n(right_, winmm::OfflineSink::periodFrames, 0.0f);
+        float* dry[] = {left_, right_};
+        float* effects[] = {left_, right_, left_, right_};
+        fluid_synth_process(synth_, winmm::OfflineSink::periodFrames, 4, effects, 2, dry);
+    }
+
+private:
+    fluid_settings_t* settings_;
+    fluid_synth_t* synth_;
+    float left_[winmm::OfflineSink::periodFrames];
+    float right_[winmm::OfflineSink::periodFrames];
+};
+
+// The mapper on the system's soundfont, played through the offline sink; false when it does
+// not open.
+bool openOffline(benchmark::State& state, HMIDIOUT& h)
 {
     winmm::useEnvironment(offline(winmm::systemSoundfonts()));
-    HMIDIOUT h{};
     if (midiOutOpen(&h, MIDI_MAPPER, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) {
         state.SkipWithError("the mapper did not open");
-        return;
+        return false;
     }
-    int pairs = 0;
+    return true;
+}
+
+// Note-on and note-off pairs straight into libfluidsynth.
+void BM_DirectFluidSynthNotePair(benchmark::State& state)
+{
+    DirectFluidSynth direct;
+    if (fluid_synth_sfload(direct.synth(), winmm::systemSoundfonts().front().c_str(), 1) == FLUID_FAILED)
+        state.SkipWithError("no soundfont");
     for (auto _ : state) {
-        midiOutShortMsg(h, noteOn);
-        midiOutShortMsg(h, noteOff);
-        if (++pairs % 4096 == 0)
-            offlineSink->take();  // what a device would have played
+        timeBatch(state, pairsPerBatch, [&] {
+            for (int i = 0; i < pairsPerBatch; ++i) {
+                fluid_synth_noteon(direct.synth(), 0, 60, 100);
+                fluid_synth_noteoff(direct.synth(), 0, 60);
+            }
+        });
+        direct.render();
+    }
+}
+BENCHMARK(BM_DirectFluidSynthNotePair)->UseManualTime()->Iterations(batches);
+
+// The same pairs through midiOutShortMsg; the synthesizer takes them in between batches.
+void BM_ShortMsgNotePair(benchmark::State& state)
+{
+    HMIDIOUT h{};
+    if (!openOffline(state, h))
+        return;
+    for (auto _ : state) {
+        timeBatch(state, pairsPerBatch, [h] {
+            for (int i = 0; i < pairsPerBatch; ++i) {
+                midiOutShortMsg(h, noteOn);
+                midiOutShortMsg(h, noteOff);
+            }
+        });
+        offlineSink->render(2 * winmm::OfflineSink::periodFrames);
+        offlineSink->take();
     }
     midiOutClose(h);
 }
-BENCHMARK(BM_ShortMsgNotePair);
+BENCHMARK(BM_ShortMsgNotePair)->UseManualTime()->Iterations(batches);
 
-// A controller change with no voice sounding: the service's own overhead per call.
+// Controller changes with no voice sounding: the service's own overhead per call.
 void BM_DirectFluidSynthController(benchmark::State& state)
 {
-    fluid_settings_t* settings = engineSettings();
-    fluid_synth_t* synth = new_fluid_synth(settings);
-    for (auto _ : state)
-        fluid_synth_cc(synth, 0, 7, 100);
-    delete_fluid_synth(synth);
-    delete_fluid_settings(settings);
+    DirectFluidSynth direct;
+    for (auto _ : state) {
+        timeBatch(state, controllersPerBatch, [&] {
+            for (int i = 0; i < controllersPerBatch; ++i)
+                fluid_synth_cc(direct.synth(), 0, 7, 100);
+        });
+    }
 }
-BENCHMARK(BM_DirectFluidSynthController);
+BENCHMARK(BM_DirectFluidSynthController)->UseManualTime()->Iterations(batches);
 
 void BM_ShortMsgController(benchmark::State& state)
 {
-    winmm::useEnvironment(offline(winmm::systemSoundfonts()));
     HMIDIOUT h{};
-    if (midiOutOpen(&h, MIDI_MAPPER, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) {
-        state.SkipWithError("the mapper did not open");
+    if (!openOffline(state, h))
         return;
-    }
-    int calls = 0;
     for (auto _ : state) {
-        midiOutShortMsg(h, 0x006407B0);
-        if (++calls % 65536 == 0)
-            offlineSink->take();
+        timeBatch(state, controllersPerBatch, [h] {
+            for (int i = 0; i < controllersPerBatch; ++i)
+                midiOutShortMsg(h, 0x006407B0);
+        });
+        offlineSink->render(winmm::OfflineSink::periodFrames);
+        offlineSink->take();
     }
     midiOutClose(h);
 }
-BENCHMARK(BM_ShortMsgController);
+BENCHMARK(BM_ShortMsgController)->UseManualTime()->Iterations(batches);
 
 // The first open starts loading the soundfont; the first message waits until it has loaded.
 // Args: index in the system's list; 0 times the open alone, 1 the open and a first note-on.

@@ -9,7 +9,7 @@ namespace winmm {
 void OfflineSink::render(int frames)
 {
     for (int done = 0; done < frames; done += periodFrames)
-        appendPeriod(false);
+        appendPeriod();
 }
 
 StereoBuffer OfflineSink::take()
@@ -19,21 +19,18 @@ StereoBuffer OfflineSink::take()
 
 bool OfflineSink::renderOnWait()
 {
-    appendPeriod(true);
+    appendPeriod();
     return true;
 }
 
-void OfflineSink::appendPeriod(bool engineLocked)
+void OfflineSink::appendPeriod()
 {
     const std::size_t start = recorded_.left.size();
     recorded_.left.resize(start + periodFrames);
     recorded_.right.resize(start + periodFrames);
     float* left = recorded_.left.data() + start;
     float* right = recorded_.right.data() + start;
-    if (engineLocked)
-        engine_.renderLocked(periodFrames, left, right);
-    else
-        engine_.render(periodFrames, left, right);
+    engine_.render(periodFrames, left, right);
 }
 
 }  // namespace winmm

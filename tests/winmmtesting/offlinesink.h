@@ -38,7 +38,7 @@ public:
     bool renderOnWait() override;
 
 private:
-    void appendPeriod(bool engineLocked);
+    void appendPeriod();
 
     SynthEngine& engine_;
     int sampleRate_;

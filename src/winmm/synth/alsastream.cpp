@@ -73,6 +73,15 @@ std::string AlsaStream::open()
         return failed("snd_pcm_get_params", error);
     if (periodFrames == 0)
         return "the default device has no period size";
+    // Playing starts, and starts again after an underrun, as soon as one period is written.
+    snd_pcm_sw_params_t* software = nullptr;
+    snd_pcm_sw_params_alloca(&software);
+    if (const int error = snd_pcm_sw_params_current(pcm_, software); error < 0)
+        return failed("snd_pcm_sw_params_current", error);
+    if (const int error = snd_pcm_sw_params_set_start_threshold(pcm_, software, periodFrames); error < 0)
+        return failed("snd_pcm_sw_params_set_start_threshold", error);
+    if (const int error = snd_pcm_sw_params(pcm_, software); error < 0)
+        return failed("snd_pcm_sw_params", error);
     setBufferFrames(static_cast<int>(bufferFrames));
     period_.resize(periodFrames * streamChannels);
     setPlaying(true);

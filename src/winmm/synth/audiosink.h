@@ -16,11 +16,13 @@ public:
     virtual bool playing() const = 0;
     // How often the server or device ran out of audio since the sink opened.
     virtual std::uint64_t underruns() const = 0;
-    // Runs with the engine's lock held when the engine must render before it can take more
-    // events. A sink without a thread of its own renders a period here (through
-    // SynthEngine::renderLocked) and answers true; the others answer false, and the engine
-    // waits for their thread to render.
+    // Runs on a caller's thread when the engine must wait for a render before it can take
+    // more messages. A sink without a thread of its own renders a period here and answers
+    // true; the others answer false, and the engine waits for their thread to render.
     virtual bool renderOnWait() { return false; }
+    // Runs on a caller's thread before the engine takes a message: a sink that paused its
+    // stream while the synthesizer was silent starts it again.
+    virtual void wake() {}
 };
 
 }  // namespace winmm

@@ -36,9 +36,11 @@ constexpr Effect effects[] = {
 
 bool configure(const FluidLibrary& fluid, fluid_settings_t* settings, int sampleRate, int polyphony)
 {
-    // Every call into the synth, rendering included, is made under the engine's own lock.
+    // The engine makes the calls other than rendering one at a time: FluidSynth's own lock
+    // around each would only add to their cost.
     if (fluid.fluid_settings_setnum(settings, "synth.sample-rate", sampleRate) != FLUID_OK ||
         fluid.fluid_settings_setint(settings, "synth.threadsafe-api", 0) != FLUID_OK ||
+        fluid.fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1) != FLUID_OK ||
         fluid.fluid_settings_setint(settings, "synth.polyphony", polyphony) != FLUID_OK)
         return false;
     return std::all_of(std::begin(effects), std::end(effects), [&fluid, settings](const Effect& effect) {
@@ -65,6 +67,13 @@ std::unique_ptr<FluidSynthesizer> FluidSynthesizer::create(int sampleRate, int p
     return std::unique_ptr<FluidSynthesizer>(new FluidSynthesizer(*fluid, settings, synth, sampleRate));
 }
 
+FluidSynthesizer::FluidSynthesizer(const FluidLibrary& fluid, fluid_settings_t* settings, fluid_synth_t* synth,
+                                   int sampleRate)
+    : fluid_(fluid), settings_(settings), synth_(synth), sampleRate_(sampleRate),
+      blockFrames_(fluid.fluid_synth_get_internal_bufsize(synth))
+{
+}
+
 FluidSynthesizer::~FluidSynthesizer()
 {
     fluid_.delete_fluid_synth(synth_);
@@ -88,7 +97,22 @@ bool FluidSynthesizer::isSoundfont(const std::filesystem::path& path) const
 
 bool FluidSynthesizer::loadSoundfont(const std::filesystem::path& path)
 {
-    return fluid_.fluid_synth_sfload(synth_, path.c_str(), 1) != FLUID_FAILED;
+    // Loading resets the channels: each selects its preset of a reset (a General MIDI
+    // soundfont's piano, and its standard drum kit on the drum channel), whose samples load.
+    fontId_ = fluid_.fluid_synth_sfload(synth_, path.c_str(), 1);
+    if (fontId_ == FLUID_FAILED)
+        return false;
+    keepChannelPresets();
+    return true;
+}
+
+void FluidSynthesizer::keepChannelPresets()
+{
+    for (int channel = 0; channel < fluid_.fluid_synth_count_midi_channels(synth_); ++channel) {
+        if (fluid_preset_t* preset = fluid_.fluid_synth_get_channel_preset(synth_, channel); preset != nullptr)
+            fluid_.fluid_synth_pin_preset(synth_, fontId_, fluid_.fluid_preset_get_banknum(preset),
+                                          fluid_.fluid_preset_get_num(preset));
+    }
 }
 
 bool FluidSynthesizer::play(const ShortMessage& message)
@@ -143,7 +167,15 @@ bool FluidSynthesizer::render(int frames, float* left, float* right)
 {
     float* dry[] = {left, right};
     float* effects[] = {left, right, left, right};  // reverb and chorus mixed into the dry signal
-    return fluid_.fluid_synth_process(synth_, frames, 4, effects, 2, dry) == FLUID_OK;
+    if (fluid_.fluid_synth_process(synth_, frames, 4, effects, 2, dry) != FLUID_OK)
+        return false;
+    if (frames > leftoverFrames_) {
+        ++eventIntakes_;
+        leftoverFrames_ = (blockFrames_ - (frames - leftoverFrames_) % blockFrames_) % blockFrames_;
+    } else {
+        leftoverFrames_ -= frames;
+    }
+    return true;
 }
 
 std::unique_ptr<FluidSynthesizer> FluidSynthesizer::remakeAt(int sampleRate)
@@ -167,13 +199,14 @@ std::unique_ptr<FluidSynthesizer> FluidSynthesizer::remakeAt(int sampleRate)
     }
     if (fluid_.fluid_synth_remove_sfont(synth_, soundfont) != FLUID_OK)
         return nullptr;
-    const int fontId = fluid_.fluid_synth_add_sfont(remade->synth_, soundfont);
-    if (fontId == FLUID_FAILED) {
-        fluid_.fluid_synth_add_sfont(synth_, soundfont);
+    remade->fontId_ = fluid_.fluid_synth_add_sfont(remade->synth_, soundfont);
+    if (remade->fontId_ == FLUID_FAILED) {
+        fontId_ = fluid_.fluid_synth_add_sfont(synth_, soundfont);
         return nullptr;
     }
     for (const Program& program : programs)
-        fluid_.fluid_synth_program_select(remade->synth_, program.channel, fontId, program.bank, program.preset);
+        fluid_.fluid_synth_program_select(remade->synth_, program.channel, remade->fontId_, program.bank,
+                                          program.preset);
     return remade;
 }
 

@@ -4,11 +4,17 @@
 // a new synthesizer; it takes over the soundfont of the one it replaces instead of reading it
 // again. The only place that calls FluidSynth, through the library loaded on first use
 // (loadedlibraries.h).
+//
+// A preset's samples are read from the soundfont when a channel first selects it, and then
+// kept: the presets a reset selects (a General MIDI soundfont's piano and drum kit) as the
+// soundfont loads, any other once a program change has selected it. Rendering never waits for the disk, and a
+// soundfont of hundreds of megabytes costs only the presets in use.
 
 #include "shortmessage.h"
 
 #include <fluidsynth/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
@@ -30,8 +36,11 @@ public:
 
     // Whether FluidSynth takes the file for a soundfont it can read, without reading it.
     bool isSoundfont(const std::filesystem::path& path) const;
-    // Loads the whole soundfont into memory (no sample waits for the disk while it plays).
+    // Loads the soundfont, with the samples of the presets a reset selects.
     bool loadSoundfont(const std::filesystem::path& path);
+    // Keeps the samples of the presets the channels play in memory from now on: whatever
+    // selects another preset later then never frees them while the audio thread plays.
+    void keepChannelPresets();
 
     // Queues a channel message, or a system reset, for the renderer; other system messages
     // mean nothing to a synthesizer. False when FluidSynth refuses it or drops it.
@@ -42,31 +51,35 @@ public:
     void silence();
 
     // Renders frames of stereo audio, reverb and chorus mixed in; false when nothing was
-    // rendered.
+    // rendered. Any thread may render while one other calls the functions above.
     bool render(int frames, float* left, float* right);
+    // How many renders have taken in the events queued for them. FluidSynth takes them in
+    // when a render starts a block of its own, which a render that FluidSynth can serve from
+    // the rest of its last block does not.
+    std::uint64_t eventIntakes() const { return eventIntakes_; }
 
     // A synthesizer at another rate with this one's soundfont, programs and controllers
     // (pitch bend and its range included); nothing sounds in it. This one is left without a
     // soundfont. Null when no synthesizer can be made at that rate or it cannot take the
-    // soundfont; this one then keeps everything. The soundfont moves as it is, which holds
-    // because its samples are all in memory: a soundfont that loads samples on demand reads
-    // them through the loader of the synthesizer that made it.
+    // soundfont; this one then keeps everything. The soundfont moves as it is, with the
+    // samples it keeps; it reads others from its own file.
     std::unique_ptr<FluidSynthesizer> remakeAt(int sampleRate);
 
 private:
     // play's FluidSynth call: false when FluidSynth refuses the message.
     bool queue(const ShortMessage& message);
 
-    FluidSynthesizer(const FluidLibrary& fluid, fluid_settings_t* settings, fluid_synth_t* synth, int sampleRate)
-        : fluid_(fluid), settings_(settings), synth_(synth), sampleRate_(sampleRate)
-    {
-    }
+    FluidSynthesizer(const FluidLibrary& fluid, fluid_settings_t* settings, fluid_synth_t* synth, int sampleRate);
     void copyChannelsTo(fluid_synth_t* other) const;
 
     const FluidLibrary& fluid_;
     fluid_settings_t* settings_;
     fluid_synth_t* synth_;
     int sampleRate_;
+    int blockFrames_ = 0;
+    int leftoverFrames_ = 0;  // rendered in FluidSynth's last block and not yet taken
+    std::uint64_t eventIntakes_ = 0;
+    int fontId_ = -1;  // the soundfont's number in this synthesizer, once loaded
 };
 
 }  // namespace winmm

@@ -46,7 +46,6 @@ const spa_pod* playbackFormat(std::span<std::uint8_t> buffer)
 {
     // Any rate the synthesizer renders at: PipeWire picks the graph's own where it is one,
     // and puts a converter in front of the stream where it is not.
-    constexpr int pipeWireDefaultRate = 48000;
     spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer.data(), static_cast<std::uint32_t>(buffer.size()));
     const std::uint32_t positions[] = {SPA_AUDIO_CHANNEL_FL, SPA_AUDIO_CHANNEL_FR};
     spa_pod_frame frame{};

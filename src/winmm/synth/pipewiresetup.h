@@ -10,6 +10,9 @@
 
 namespace winmm {
 
+// The rate a PipeWire graph runs at unless configured otherwise.
+inline constexpr int pipeWireDefaultRate = 48000;
+
 // PipeWire's socket, found as libpipewire finds it; empty where no runtime folder is set.
 std::filesystem::path pipeWireSocket();
 

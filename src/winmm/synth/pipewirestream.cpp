@@ -6,12 +6,14 @@
 // PulseAudio), and it stops for good when the connection to PipeWire ends.
 
 #include "audiostreams.h"
+#include "debuglog.h"
 #include "pipewiresetup.h"
 #include "serverstream.h"
 
 #include <spa/param/audio/format-utils.h>
 #include <spa/utils/result.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -19,17 +21,19 @@
 namespace winmm {
 namespace {
 
-// The latency the stream asks for, two periods: one period is quicker to sound but misses
-// cycles on a busy machine, whose scheduler wakes real-time threads late (the README's
-// performance table has the figures).
-constexpr int quantumFrames = 2 * streamPeriodFrames;
+// The latency the stream asks for, in frames of the graph's rate: the smallest quantum a
+// graph usually runs at, doubled each time the stream misses a cycle (a busy machine wakes
+// real-time threads late) and halved again after a clean spell.
+constexpr int smallestLatencyFrames = 64;
+constexpr int largestLatencyFrames = 1024;
+constexpr int cleanSpellSeconds = 10;
 // A PipeWire that takes longer than this to answer or to start the stream is not used.
 constexpr std::int64_t setupTimeoutNs = 3'000'000'000;
 
 class PipeWireStream final : public ServerStream {
 public:
     explicit PipeWireStream(SynthEngine& engine)
-        : ServerStream(engine, pipeWireStreams.name, SynthEngine::sampleRate, quantumFrames)
+        : ServerStream(engine, pipeWireStreams.name, SynthEngine::sampleRate, smallestLatencyFrames)
     {
     }
     ~PipeWireStream() override;
@@ -54,6 +58,15 @@ private:
     static void onParamChanged(void* self, std::uint32_t id, const spa_pod* param);
     static void onIoChanged(void* self, std::uint32_t id, void* area, std::uint32_t size);
     static void onProcess(void* self);
+    // On the data thread, after a cycle: whether it was missed, and what the latency asked
+    // for should become.
+    void followCycle();
+    // On the data thread: has the loop's thread do this.
+    void invokeOnLoop(spa_invoke_func_t function);
+    static int applyLatency(spa_loop*, bool, std::uint32_t, const void*, std::size_t, void* self);
+    static int pauseIfStillQuiet(spa_loop*, bool, std::uint32_t, const void*, std::size_t, void* self);
+    void pauseStream() override;
+    void resumeStream() override;
 
     pw_thread_loop* loop_ = nullptr;
     pw_context* context_ = nullptr;
@@ -80,6 +93,8 @@ private:
     spa_io_position* position_ = nullptr;
     std::uint64_t cyclePosition_ = 0;
     std::uint64_t nextPosition_ = 0;
+    std::uint64_t cleanFrames_ = 0;                           // played since the last missed cycle or change of latency
+    std::atomic<int> latencyFrames_ = smallestLatencyFrames;  // asked for, or to be asked for
 };
 
 PipeWireStream::~PipeWireStream()
@@ -166,7 +181,7 @@ std::string PipeWireStream::findAudioSink()
 // With the loop locked: connects the stream to the default sink and waits for it to run.
 std::string PipeWireStream::startStream()
 {
-    pw_properties* properties = playbackProperties(quantumFrames, SynthEngine::sampleRate);
+    pw_properties* properties = playbackProperties(latencyFrames_, pipeWireDefaultRate);
     if (properties == nullptr)
         return std::string("pw_properties_new: ") + std::strerror(errno);
     stream_ = pw_stream_new(core_, "Synthesizer", properties);  // takes the properties
@@ -283,16 +298,74 @@ void PipeWireStream::onProcess(void* self)
         data.chunk->size = frames * streamFrameBytes;
     }
     pw_stream_queue_buffer(stream.stream_, buffer);
+    stream.followCycle();
+}
 
-    if (const spa_io_position* position = stream.position_; position != nullptr) {
-        const std::uint64_t cycle = position->clock.position;
-        if (stream.nextPosition_ == 0 || cycle != stream.cyclePosition_) {
-            if (stream.nextPosition_ != 0 && cycle != stream.nextPosition_)
-                stream.countUnderrun();
-            stream.cyclePosition_ = cycle;
-            stream.nextPosition_ = cycle + position->clock.duration;
+void PipeWireStream::followCycle()
+{
+    const spa_io_position* position = position_;
+    if (position == nullptr)
+        return;
+    const std::uint64_t cycle = position->clock.position;
+    if (nextPosition_ != 0 && cycle == cyclePosition_)
+        return;
+    const int latency = latencyFrames_;
+    if (nextPosition_ != 0 && cycle != nextPosition_) {
+        countUnderrun();
+        cleanFrames_ = 0;
+        if (latency < largestLatencyFrames) {
+            latencyFrames_ = latency * 2;
+            invokeOnLoop(applyLatency);
         }
+    } else if ((cleanFrames_ += position->clock.duration) >=
+                   std::uint64_t{cleanSpellSeconds} * static_cast<std::uint64_t>(sampleRate()) &&
+               latency > smallestLatencyFrames) {
+        cleanFrames_ = 0;
+        latencyFrames_ = latency / 2;
+        invokeOnLoop(applyLatency);
     }
+    cyclePosition_ = cycle;
+    nextPosition_ = cycle + position->clock.duration;
+}
+
+void PipeWireStream::invokeOnLoop(spa_invoke_func_t function)
+{
+    pw_loop_invoke(pw_thread_loop_get_loop(loop_), function, 0, nullptr, 0, false, this);
+}
+
+int PipeWireStream::applyLatency(spa_loop*, bool, std::uint32_t, const void*, std::size_t, void* self)
+{
+    auto& stream = *static_cast<PipeWireStream*>(self);
+    const int frames = stream.latencyFrames_;
+    const std::string latency = std::to_string(frames) + "/" + std::to_string(stream.sampleRate());
+    const spa_dict_item items[] = {SPA_DICT_ITEM_INIT(PW_KEY_NODE_LATENCY, latency.c_str())};
+    const spa_dict properties = SPA_DICT_INIT_ARRAY(items);
+    if (stream.stream_ != nullptr && pw_stream_update_properties(stream.stream_, &properties) >= 0) {
+        stream.setBufferFrames(frames);
+        debugLine("audio: " + std::string(stream.name()) + " asks for a quantum of " + latency);
+    }
+    return 0;
+}
+
+void PipeWireStream::pauseStream()
+{
+    invokeOnLoop(pauseIfStillQuiet);
+}
+
+int PipeWireStream::pauseIfStillQuiet(spa_loop*, bool, std::uint32_t, const void*, std::size_t, void* self)
+{
+    auto& stream = *static_cast<PipeWireStream*>(self);
+    if (stream.paused() && stream.stream_ != nullptr && pw_stream_set_active(stream.stream_, false) >= 0)
+        stream.reportPause();
+    return 0;
+}
+
+void PipeWireStream::resumeStream()
+{
+    pw_thread_loop_lock(loop_);
+    if (stream_ != nullptr)
+        pw_stream_set_active(stream_, true);
+    pw_thread_loop_unlock(loop_);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "audiostreams.h"
 #include "clientname.h"
+#include "debuglog.h"
 #include "serverstream.h"
 
 #include <pulse/pulseaudio.h>
@@ -18,10 +19,28 @@ namespace {
 
 // A server that takes longer than this to connect or to set up the stream is not used.
 constexpr pa_usec_t setupTimeoutUsec = 3 * PA_USEC_PER_SEC;
-// The server keeps three periods queued: the latency the stream asks for. Two underrun on a
-// busy machine, where the server's own main thread, which carries the stream's data, waits
-// for the processor.
-constexpr int queuedPeriods = 3;
+
+// The latency the stream asks for, the whole way to the speaker: it starts short, as the
+// server's own sinks do, grows by a step each time the server runs out of audio, and comes
+// back a step after a clean spell. The server asks for audio in requests of at least minreq,
+// and starts playing (after an underrun too) once it has that much.
+constexpr int firstLatencyFrames = 192;
+constexpr int latencyStepFrames = 64;
+constexpr int largestLatencyFrames = 2048;
+constexpr int requestFrames = 64;
+constexpr int cleanSpellSeconds = 10;
+
+pa_buffer_attr bufferFor(int latencyFrames)
+{
+    const auto bytes = [](int frames) { return static_cast<std::uint32_t>(frames * streamFrameBytes); };
+    pa_buffer_attr buffer{};
+    buffer.maxlength = static_cast<std::uint32_t>(-1);
+    buffer.tlength = bytes(latencyFrames);
+    buffer.prebuf = bytes(requestFrames);
+    buffer.minreq = bytes(requestFrames);
+    buffer.fragsize = static_cast<std::uint32_t>(-1);
+    return buffer;
+}
 
 // Where PulseAudio's client library looks for the server first, for the account: a stale
 // PULSE_SERVER is a common reason for no sound.
@@ -43,7 +62,7 @@ std::string serverLookedFor()
 class PulseStream final : public ServerStream {
 public:
     explicit PulseStream(SynthEngine& engine)
-        : ServerStream(engine, pulseStreams.name, SynthEngine::sampleRate, queuedPeriods * streamPeriodFrames)
+        : ServerStream(engine, pulseStreams.name, SynthEngine::sampleRate, firstLatencyFrames)
     {
     }
     ~PulseStream() override;
@@ -64,11 +83,16 @@ private:
     // A state change of the context or the stream: setup is ready, has failed (which also
     // ends the playing of a stream that played), or goes on.
     void settle(std::atomic<Setup>& setup, bool ready, bool failed);
+    // With the loop locked: asks the server for this latency.
+    void askLatency(int frames);
+    void pauseStream() override;
+    void resumeStream() override;
 
     static void onContextState(pa_context* context, void* self);
     static void onStreamState(pa_stream* stream, void* self);
     static void onWrite(pa_stream* stream, std::size_t bytes, void* self);
     static void onUnderflow(pa_stream* stream, void* self);
+    static void onBufferChanged(pa_stream* stream, void* self);
     static void onSetupTimeout(pa_mainloop_api* api, pa_time_event* event, const timeval* time, void* self);
 
     pa_threaded_mainloop* loop_ = nullptr;
@@ -78,6 +102,9 @@ private:
     std::atomic<Setup> streamSetup_ = Setup::Waiting;
     bool setupTimedOut_ = false;
     bool priorityRaised_ = false;
+    // In the loop's thread.
+    int latencyFrames_ = firstLatencyFrames;
+    std::int64_t cleanFrames_ = 0;  // written since the last underrun or change of latency
 };
 
 PulseStream::~PulseStream()
@@ -154,23 +181,50 @@ std::string PulseStream::connectStream()
     pa_stream_set_state_callback(stream_, onStreamState, this);
     pa_stream_set_write_callback(stream_, onWrite, this);
     pa_stream_set_underflow_callback(stream_, onUnderflow, this);
+    pa_stream_set_buffer_attr_callback(stream_, onBufferChanged, this);
 
-    constexpr auto periodBytes = static_cast<std::uint32_t>(streamPeriodFrames * streamFrameBytes);
-    pa_buffer_attr buffer{};
-    buffer.maxlength = static_cast<std::uint32_t>(-1);
-    buffer.tlength = queuedPeriods * periodBytes;
-    buffer.prebuf = static_cast<std::uint32_t>(-1);
-    buffer.minreq = periodBytes;
-    buffer.fragsize = static_cast<std::uint32_t>(-1);
+    const pa_buffer_attr buffer = bufferFor(latencyFrames_);
     // The latency asked for is the whole way to the speaker, the server's own part included.
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_UNMUTED);
     if (pa_stream_connect_playback(stream_, nullptr, &buffer, flags, nullptr, nullptr) < 0)
         return lastError("cannot connect the stream");
     if (std::string reason = awaitSetup(streamSetup_); !reason.empty())
         return "the stream did not start: " + reason;
-    if (const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream_))  // what the server made of it
-        setBufferFrames(static_cast<int>(granted->tlength / streamFrameBytes));
+    onBufferChanged(stream_, this);
     return {};
+}
+
+void PulseStream::askLatency(int frames)
+{
+    latencyFrames_ = frames;
+    cleanFrames_ = 0;
+    const pa_buffer_attr buffer = bufferFor(frames);
+    if (pa_operation* operation = pa_stream_set_buffer_attr(stream_, &buffer, nullptr, nullptr))
+        pa_operation_unref(operation);
+    debugLine("audio: " + std::string(name()) + " asks for " + std::to_string(frames) + " frames of latency");
+}
+
+void PulseStream::onBufferChanged(pa_stream* pulseStream, void* self)
+{
+    if (const pa_buffer_attr* granted = pa_stream_get_buffer_attr(pulseStream))  // what the server made of it
+        static_cast<PulseStream*>(self)->setBufferFrames(static_cast<int>(granted->tlength / streamFrameBytes));
+}
+
+// In the write callback, with the loop locked.
+void PulseStream::pauseStream()
+{
+    if (pa_operation* operation = pa_stream_cork(stream_, 1, nullptr, nullptr)) {
+        pa_operation_unref(operation);
+        reportPause();
+    }
+}
+
+void PulseStream::resumeStream()
+{
+    pa_threaded_mainloop_lock(loop_);
+    if (pa_operation* operation = pa_stream_cork(stream_, 0, nullptr, nullptr))
+        pa_operation_unref(operation);
+    pa_threaded_mainloop_unlock(loop_);
 }
 
 std::string PulseStream::awaitSetup(const std::atomic<Setup>& setup)
@@ -246,12 +300,20 @@ void PulseStream::onWrite(pa_stream* pulseStream, std::size_t bytes, void* self)
         if (pa_stream_write(pulseStream, data, written, nullptr, 0, PA_SEEK_RELATIVE) < 0)
             return;
         bytes -= written;
+        stream.cleanFrames_ += frames;
     }
+    if (stream.latencyFrames_ > firstLatencyFrames &&
+        stream.cleanFrames_ >= std::int64_t{cleanSpellSeconds} * stream.sampleRate())
+        stream.askLatency(stream.latencyFrames_ - latencyStepFrames);
 }
 
 void PulseStream::onUnderflow(pa_stream*, void* self)
 {
-    static_cast<PulseStream*>(self)->countUnderrun();
+    auto& stream = *static_cast<PulseStream*>(self);
+    stream.countUnderrun();
+    // A paused stream runs out of audio by design.
+    if (!stream.paused() && stream.latencyFrames_ < largestLatencyFrames)
+        stream.askLatency(stream.latencyFrames_ + latencyStepFrames);
 }
 
 }  // namespace

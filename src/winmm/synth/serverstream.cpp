@@ -14,6 +14,12 @@ ServerStream::ServerStream(SynthEngine& engine, std::string_view name, int sampl
 {
 }
 
+void ServerStream::reportPause() const
+{
+    debugLine("audio: " + std::string(name_) + " paused: the synthesizer has been silent for " +
+              std::to_string(pauseAfterSeconds) + " s");
+}
+
 void ServerStream::setPlaying(bool playing)
 {
     if (playing_.exchange(playing) && !playing)
@@ -30,6 +36,28 @@ void ServerStream::renderInterleaved(float* out, int frames)
             *out++ = right_[i];
         }
         frames -= chunk;
+    }
+    if (!paused_ && quietLongEnough()) {
+        // A message arriving now clears the quiet count before it looks at paused_: either
+        // the check below sees the count cleared, or the message sees the stream paused.
+        paused_ = true;
+        if (quietLongEnough())
+            pauseStream();
+        else
+            paused_ = false;
+    }
+}
+
+bool ServerStream::quietLongEnough() const
+{
+    return engine_.quietFrames() >= static_cast<std::uint64_t>(pauseAfterSeconds) * sampleRate_;
+}
+
+void ServerStream::wake()
+{
+    if (paused_.exchange(false)) {
+        resumeStream();
+        debugLine("audio: " + std::string(name_) + " plays again");
     }
 }
 

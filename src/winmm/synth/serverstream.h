@@ -29,6 +29,7 @@ public:
     int sampleRate() const final { return sampleRate_; }
     bool playing() const final { return playing_; }
     std::uint64_t underruns() const final { return underruns_; }
+    void wake() final;
     // The output's name in the table of audio outputs.
     std::string_view name() const { return name_; }
     // Frames of audio between the engine and the server's or device's output.
@@ -39,8 +40,19 @@ protected:
 
     SynthEngine& engine() { return engine_; }
     // Renders the engine's audio as interleaved stereo (left, right, left, ...), any number of
-    // frames at a time.
+    // frames at a time; on the audio thread. Once the synthesizer has been quiet for a few
+    // seconds it asks the stream to pause (pauseStream), and the next message resumes it
+    // (resumeStream): a silent stream then costs neither the program nor the server anything.
     void renderInterleaved(float* out, int frames);
+    // On the audio thread: pauses the stream unless paused() has turned false meanwhile (a
+    // message came), checked where it cannot change before the stream is paused. A stream
+    // that cannot pause plays on.
+    virtual void pauseStream() {}
+    // On a caller's thread, after paused() turned false: plays again.
+    virtual void resumeStream() {}
+    bool paused() const { return paused_; }
+    // What a stream that paused says in the debug account, off the audio thread.
+    void reportPause() const;
 
     void setSampleRate(int rate) { sampleRate_ = rate; }
     void setBufferFrames(int frames) { bufferFrames_ = frames; }
@@ -53,6 +65,10 @@ protected:
 
 private:
     static constexpr int chunkFrames = 1024;
+    // How long the synthesizer is quiet before the stream pauses.
+    static constexpr int pauseAfterSeconds = 3;
+
+    bool quietLongEnough() const;
 
     SynthEngine& engine_;
     std::string_view name_;
@@ -60,6 +76,7 @@ private:
     std::atomic<int> bufferFrames_;
     std::atomic<bool> playing_ = false;
     std::atomic<std::uint64_t> underruns_ = 0;
+    std::atomic<bool> paused_ = false;
     std::vector<float> left_ = std::vector<float>(chunkFrames);
     std::vector<float> right_ = std::vector<float>(chunkFrames);
 };

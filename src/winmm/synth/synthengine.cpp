@@ -6,9 +6,14 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
 
 namespace winmm {
 namespace {
+
+using namespace std::chrono_literals;
 
 // Ring slots a message may take, measured with TimGM6mb. A note-on takes up to about 120 slots
 // (most when it releases an earlier note on the same key); it is reserved at 256 so that the
@@ -21,12 +26,13 @@ constexpr int noteOnSlots = 256;
 constexpr int noteOffSlots = 32;
 constexpr int resetSlots = 640;
 
-int slotsFor(const ShortMessage& message, int activeVoices)
+int slotsFor(const ShortMessage& message, const FluidSynthesizer& synth)
 {
     if (message.isNoteOn())
         return noteOnSlots;
     if (message.isNoteOff())
         return noteOffSlots;
+    const int activeVoices = synth.activeVoices();
     if (activeVoices == 0)
         return 0;
     if (message.isController(control::resetAllControllers) || message.status() == ShortMessage::systemResetStatus)
@@ -35,12 +41,30 @@ int slotsFor(const ShortMessage& message, int activeVoices)
     return (panOrBalance ? 8 : 4) * activeVoices + 8;
 }
 
-// The share of the ring the engine fills before it lets the renderer catch up.
+// Messages that select presets: with samples loaded on first use, they may read the soundfont.
+// They take at most resetSlots of the ring.
+bool selectsPresets(const ShortMessage& message)
+{
+    return message.kind() == 0xC0 || message.status() == ShortMessage::systemResetStatus;
+}
+
+// The share of the ring filled before the renderer catches up.
 constexpr int usableRingPercent = 75;
 
-// A sink that has not asked for audio for this long has stopped.
+// A sink that has not rendered for this long has stopped.
 constexpr std::chrono::milliseconds renderTimeout{500};
-constexpr std::chrono::milliseconds playingCheckInterval{20};
+constexpr std::chrono::microseconds renderCheckInterval{100};
+
+// The frames rendered where nothing listens: before a synthesizer starts playing, so that its
+// first block on the audio thread is not its first ever, and to empty FluidSynth's ring while
+// no sink renders.
+constexpr int scratchFrames = 64;
+
+void renderScratch(FluidSynthesizer& synth)
+{
+    std::array<float, scratchFrames> left{}, right{};
+    synth.render(scratchFrames, left.data(), right.data());
+}
 
 }  // namespace
 
@@ -76,14 +100,19 @@ void SynthEngine::loadFirst(const std::vector<std::filesystem::path>& candidates
     const auto soundfont =
         synth != nullptr ? std::find_if(candidates.begin(), candidates.end(), loads) : candidates.end();
     const bool loaded = soundfont != candidates.end();
+    if (loaded)
+        renderScratch(*synth);
     // Reading a soundfont leaves megabytes of freed memory in this thread's heap: give it back.
     malloc_trim(0);
     debugLine(loaded ? "soundfont: " + soundfont->string() : "soundfont: none loads: " + lastLibraryError());
 
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(callerMutex_);
     if (loaded) {
-        queueCapacity_ = synth->polyphony() * 64 * usableRingPercent / 100;
-        synth_ = std::move(synth);
+        ringCapacity_ = synth->polyphony() * 64 * usableRingPercent / 100;
+        {
+            std::scoped_lock synthLocks(apiMutex_, renderMutex_);
+            synth_ = std::move(synth);
+        }
         state_ = State::Ready;
         followSinkRate();
     } else {
@@ -95,8 +124,20 @@ void SynthEngine::loadFirst(const std::vector<std::filesystem::path>& candidates
 // The rate of the sink attached now, or the engine's own while none is.
 int SynthEngine::wantedRate()
 {
-    std::lock_guard lock(mutex_);
-    return sink_ != nullptr ? sink_->sampleRate() : sampleRate;
+    const AudioSink* sink = sink_;
+    return sink != nullptr ? sink->sampleRate() : sampleRate;
+}
+
+bool SynthEngine::wakeSink()
+{
+    AudioSink* sink = sink_;
+    if (sink == nullptr || !sink->playing())
+        return false;
+    // Cleared before the sink is asked, so that a sink deciding to pause just now sees it.
+    if (quietFrames_.load(std::memory_order_relaxed) != 0)
+        quietFrames_ = 0;
+    sink->wake();
+    return true;
 }
 
 SynthEngine::~SynthEngine()
@@ -107,11 +148,11 @@ SynthEngine::~SynthEngine()
 
 bool SynthEngine::failed()
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(callerMutex_);
     return state_ == State::Failed;
 }
 
-bool SynthEngine::awaitLoaded(EngineLock& lock)
+bool SynthEngine::awaitLoaded(std::unique_lock<std::mutex>& lock)
 {
     loaded_.wait(lock, [this] { return state_ != State::Loading; });
     return state_ == State::Ready;
@@ -119,116 +160,191 @@ bool SynthEngine::awaitLoaded(EngineLock& lock)
 
 void SynthEngine::attach(AudioSink* sink, Start start)
 {
-    std::lock_guard lock(mutex_);
-    sink_ = sink;
+    std::lock_guard lock(callerMutex_);
     if (start == Start::Fresh)
         leftGain_ = rightGain_ = 1.0f;
-    if (synth_ != nullptr) {
-        if (start == Start::Fresh)
-            synth_->reset();
-        else if (sink != nullptr)
-            synth_->silence();
-        followSinkRate();
+    {
+        // No sink renders while the synthesizer changes hands: what was sent before is applied
+        // in order, FluidSynth's ring emptied, and the synthesizer prepared for the new sink.
+        std::scoped_lock synthLocks(apiMutex_, renderMutex_);
+        sink_ = sink;
+        if (synth_ != nullptr) {
+            while (!queue_.empty()) {
+                applyQueued();
+                renderScratch(*synth_);
+                ringSlots_ = 0;
+            }
+            if (start == Start::Fresh)
+                synth_->reset();
+            else if (sink != nullptr)
+                synth_->silence();
+            renderScratch(*synth_);
+            ringSlots_ = 0;
+        }
     }
-    rendered_.notify_all();
+    if (synth_ != nullptr)
+        followSinkRate();
 }
 
 // Whether the synthesizer renders at the rate of the sink attached, after making a new one
-// at that rate where needed.
+// at that rate where needed. With callerMutex_ held.
 bool SynthEngine::followSinkRate()
 {
-    if (sink_ == nullptr || sink_->sampleRate() == synth_->sampleRate())
+    const AudioSink* sink = sink_;
+    if (sink == nullptr || sink->sampleRate() == synth_->sampleRate())
         return true;
-    auto remade = synth_->remakeAt(sink_->sampleRate());
+    std::unique_ptr<FluidSynthesizer> replaced;
+    std::lock_guard api(apiMutex_);
+    auto remade = synth_->remakeAt(sink->sampleRate());
     if (remade == nullptr)
         return false;
-    synth_ = std::move(remade);
-    queuedSlots_ = 0;
+    renderScratch(*remade);
+    std::lock_guard render(renderMutex_);
+    replaced = std::exchange(synth_, std::move(remade));
+    ringSlots_ = 0;
     return true;
 }
 
 MMRESULT SynthEngine::play(const ShortMessage& message)
 {
-    EngineLock lock(mutex_);
-    if (sink_ == nullptr || !sink_->playing() || !awaitLoaded(lock) || !followSinkRate())
+    std::unique_lock lock(callerMutex_);
+    if (!wakeSink() || !awaitLoaded(lock) || !followSinkRate())
         return MIDIERR_NOTREADY;
-    return dispatch(lock, message);
+    return selectsPresets(message) ? applyNow(message) : enqueue(message);
 }
 
 MMRESULT SynthEngine::releaseAll()
 {
-    EngineLock lock(mutex_);
-    if (sink_ == nullptr || !sink_->playing() || !awaitLoaded(lock) || !followSinkRate())
+    std::unique_lock lock(callerMutex_);
+    if (!wakeSink() || !awaitLoaded(lock) || !followSinkRate())
         return MIDIERR_NOTREADY;
     for (const ShortMessage& release : channelReleases) {
-        if (const MMRESULT result = dispatch(lock, release); result != MMSYSERR_NOERROR)
+        if (const MMRESULT result = enqueue(release); result != MMSYSERR_NOERROR)
             return result;
     }
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT SynthEngine::dispatch(EngineLock& lock, const ShortMessage& message)
+MMRESULT SynthEngine::enqueue(const ShortMessage& message)
 {
-    if (!reserveQueue(lock, slotsFor(message, synth_->activeVoices())))
-        return MIDIERR_NOTREADY;
-    // The synthesizer is taken after the wait for the renderer, during which a sink at another
-    // rate may attach and bring a new one.
-    return synth_->play(message) ? MMSYSERR_NOERROR : MIDIERR_NOTREADY;
+    if (queue_.push(message) || awaitAudioThread([&] { return queue_.push(message); }))
+        return MMSYSERR_NOERROR;
+    return MIDIERR_NOTREADY;
 }
 
-bool SynthEngine::reserveQueue(EngineLock& lock, int slots)
+// After everything sent before it: once the audio thread has applied the queue and FluidSynth's
+// ring has room, the message is applied here, with the audio thread's FluidSynth calls held
+// off, and the presets it selects kept in memory. Nothing is queued meanwhile (callers come one
+// at a time), so the room only grows.
+MMRESULT SynthEngine::applyNow(const ShortMessage& message)
 {
-    while (queuedSlots_ > 0 && queuedSlots_ + slots > queueCapacity_) {
-        if (!awaitRender(lock))
+    if (!awaitAudioThread([this] { return queue_.empty() && ringHasRoom(resetSlots); }))
+        return MIDIERR_NOTREADY;
+    std::lock_guard api(apiMutex_);
+    const bool played = synth_->play(message);
+    ringSlots_ += resetSlots;
+    if (!played)
+        return MIDIERR_NOTREADY;
+    synth_->keepChannelPresets();
+    return MMSYSERR_NOERROR;
+}
+
+template <typename Done>
+bool SynthEngine::awaitAudioThread(Done done)
+{
+    while (!done()) {
+        AudioSink* sink = sink_;
+        if (sink == nullptr || !sink->playing())
             return false;
+        if (sink->renderOnWait())
+            continue;
+        const std::uint64_t before = renders_;
+        const auto deadline = std::chrono::steady_clock::now() + renderTimeout;
+        while (renders_ == before) {
+            if (!sink->playing() || std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(renderCheckInterval);
+        }
     }
-    queuedSlots_ += slots;
     return true;
 }
 
 void SynthEngine::setVolume(float left, float right)
 {
-    std::lock_guard lock(mutex_);
     leftGain_ = left;
     rightGain_ = right;
 }
 
-void SynthEngine::render(int frames, float* left, float* right)
+bool SynthEngine::ringHasRoom(int slots) const
 {
-    std::lock_guard lock(mutex_);
-    renderLocked(frames, left, right);
+    const int taken = ringSlots_;
+    return taken == 0 || taken + slots <= ringCapacity_;
 }
 
-void SynthEngine::renderLocked(int frames, float* left, float* right)
+void SynthEngine::applyQueued()
+{
+    while (const auto message = queue_.front()) {
+        const int slots = slotsFor(*message, *synth_);
+        if (!ringHasRoom(slots))
+            return;
+        // What FluidSynth can still refuse here is a note on a channel whose program the
+        // soundfont lacks: silence, as on a sound module without that instrument.
+        synth_->play(*message);
+        ringSlots_ += slots;
+        queue_.pop();
+    }
+}
+
+void SynthEngine::render(int frames, float* left, float* right)
 {
     std::fill_n(left, frames, 0.0f);
     std::fill_n(right, frames, 0.0f);
-    if (synth_ == nullptr)
+    std::unique_lock render(renderMutex_, std::try_to_lock);
+    if (!render || synth_ == nullptr || sink_ == nullptr)
         return;
-    if (!synth_->render(frames, left, right))
-        return;  // nothing rendered, nothing taken from the queue: waiting callers time out
-    for (int i = 0; i < frames; ++i) {
-        left[i] *= leftGain_;
-        right[i] *= rightGain_;
+    bool voicesSound = true;
+    if (std::unique_lock api(apiMutex_, std::try_to_lock); api) {
+        applyQueued();
+        voicesSound = synth_->activeVoices() > 0 || !queue_.empty();
     }
-    queuedSlots_ = 0;
-    ++renders_;
-    rendered_.notify_all();
+    // Long silent, with nothing on its way: the silence is known without FluidSynth.
+    if (!voicesSound && ringSlots_ == 0 && quietFrames_ >= static_cast<std::uint64_t>(synth_->sampleRate())) {
+        quietFrames_ += static_cast<std::uint64_t>(frames);
+        return;
+    }
+    if (!renderBlock(frames, left, right))
+        return;
+    countQuiet(frames, left, right, voicesSound);
+    const float leftGain = leftGain_;
+    const float rightGain = rightGain_;
+    for (int i = 0; i < frames; ++i) {
+        left[i] *= leftGain;
+        right[i] *= rightGain;
+    }
 }
 
-bool SynthEngine::awaitRender(EngineLock& lock)
+void SynthEngine::countQuiet(int frames, const float* left, const float* right, bool voicesSound)
 {
-    if (sink_ == nullptr)
+    // Below this the reverb's tail is inaudible (-100 dBFS).
+    constexpr float silentLevel = 1e-5f;
+    const auto sounds = [](float sample) { return std::fabs(sample) > silentLevel; };
+    if (voicesSound || std::any_of(left, left + frames, sounds) || std::any_of(right, right + frames, sounds))
+        quietFrames_ = 0;
+    else
+        quietFrames_ += static_cast<std::uint64_t>(frames);
+}
+
+bool SynthEngine::renderBlock(int frames, float* left, float* right)
+{
+    // FluidSynth takes its ring's events in when it starts a block of its own, which not every
+    // call does (it may still hold rendered frames): only then are their slots free again.
+    const int taken = ringSlots_;
+    const std::uint64_t intakes = synth_->eventIntakes();
+    if (!synth_->render(frames, left, right))
         return false;
-    if (sink_->renderOnWait())
-        return true;
-    const std::uint64_t before = renders_;
-    const auto deadline = std::chrono::steady_clock::now() + renderTimeout;
-    while (renders_ == before) {
-        if (sink_ == nullptr || !sink_->playing() || std::chrono::steady_clock::now() >= deadline)
-            return false;
-        rendered_.wait_for(lock, playingCheckInterval);
-    }
+    if (synth_->eventIntakes() != intakes)
+        ringSlots_ -= taken;
+    ++renders_;
     return true;
 }
 

@@ -1,24 +1,28 @@
 #pragma once
 // The built-in synthesizer: one libfluidsynth synth with a General MIDI soundfont.
 //
-// Events and rendering are kept in order. FluidSynth queues every event for its renderer in a
-// ring of fixed size (64 slots per voice of polyphony) and silently drops events when callers
-// outpace rendering, which loses note-offs and corrupts voice counts. The engine therefore
-// accounts for the slots each event may take and, when the ring could overflow, waits for its
-// sink to render a period (which empties the ring) before it goes on.
+// A caller never waits for the audio thread while it renders. Messages go into a queue that
+// the audio thread applies at the start of each block; only what may read a soundfont from
+// disk (a program change or a system reset selects presets, whose samples load when first
+// selected) is applied on the caller's thread, once the audio thread has applied everything
+// before it. FluidSynth queues each event for its renderer in a ring of fixed size (64 slots
+// per voice of polyphony) and silently drops events that do not fit, which loses note-offs and
+// corrupts voice counts: whoever applies messages accounts for the slots each may take and
+// leaves the rest for after the next render.
 
 #include "audiosink.h"
 #include "fluidsynthesizer.h"
+#include "messagequeue.h"
 #include "mmsystem.h"
-#include "realtimemutex.h"
 #include "shortmessage.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <optional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -55,8 +59,9 @@ public:
     bool failed();
 
     // Starts playing into sink, at the sink's rate; null stops playing (a fresh start then
-    // prepares the next sink). The sink must stay alive until detached. A sink at a rate the synthesizer was not made at gets a new
-    // synthesizer at that rate with the same soundfont, programs and controllers.
+    // prepares the next sink). The sink must stay alive until detached. A sink at a rate the
+    // synthesizer was not made at gets a new synthesizer at that rate with the same
+    // soundfont, programs and controllers.
     void attach(AudioSink* sink, Start start);
 
     // Data values above 0x7F are taken as 0x7F, the nearest the synthesizer accepts. Waits
@@ -67,39 +72,65 @@ public:
     MMRESULT releaseAll();
     void setVolume(float left, float right);
 
-    // Renders any number of frames of stereo audio: queued events first, then sound; silence
-    // while the soundfont loads. What sinks call.
+    // Applies the messages that have arrived, then renders any number of frames of stereo
+    // audio; silence while the soundfont loads or the synthesizer is being replaced. What
+    // sinks call, from one thread at a time; it takes no lock that a caller holds for long.
     void render(int frames, float* left, float* right);
-    // The same, for a sink that renders in AudioSink::renderOnWait, under the engine's lock.
-    void renderLocked(int frames, float* left, float* right);
+    // Frames rendered since the synthesizer last sounded or took a message: once every voice
+    // has ended and its echo faded, a sink may pause its stream (AudioSink::wake).
+    std::uint64_t quietFrames() const { return quietFrames_; }
 
 private:
     enum class State { Loading, Ready, Failed };
 
     SynthEngine() = default;
     void loadFirst(const std::vector<std::filesystem::path>& candidates);
-    bool awaitLoaded(EngineLock& lock);
-    bool reserveQueue(EngineLock& lock, int slots);
-    // Has the sink render once more: the sink itself where it renders only when asked, else
-    // its thread, waited for; false when the sink stops playing or nothing renders for half
-    // a second.
-    bool awaitRender(EngineLock& lock);
+    bool awaitLoaded(std::unique_lock<std::mutex>& lock);
     bool followSinkRate();
+    // Replaces the synthesizer, with the audio thread kept out of it.
+    void replaceSynth(std::unique_ptr<FluidSynthesizer> synth);
     int wantedRate();
-    MMRESULT dispatch(EngineLock& lock, const ShortMessage& message);
+    // Whether a sink plays, after waking it for a message.
+    bool wakeSink();
 
-    RealtimeMutex mutex_;
-    std::condition_variable_any loaded_;
+    // On the caller's thread, with callerMutex_ held.
+    MMRESULT enqueue(const ShortMessage& message);
+    MMRESULT applyNow(const ShortMessage& message);
+    // Waits until done(), having the sink render where it renders only when asked; false
+    // when the sink stops playing or nothing renders for half a second.
+    template <typename Done>
+    bool awaitAudioThread(Done done);
+
+    // Applies queued messages for as long as FluidSynth's ring has room; the rest wait for
+    // the next block. With apiMutex_ held.
+    void applyQueued();
+    // Whether messages taking these slots fit in the ring before the next render.
+    bool ringHasRoom(int slots) const;
+    // Renders, and frees the ring's slots once FluidSynth has taken its events in.
+    bool renderBlock(int frames, float* left, float* right);
+    // After a render: counts the frames in which nothing sounded.
+    void countQuiet(int frames, const float* left, const float* right, bool voicesSound);
+
+    // Callers one at a time; the loader when it is done.
+    std::mutex callerMutex_;
+    std::condition_variable loaded_;
     State state_ = State::Loading;
-    std::unique_ptr<FluidSynthesizer> synth_;
-    int queueCapacity_ = 0;
 
-    std::condition_variable_any rendered_;
-    std::uint64_t renders_ = 0;
-    int queuedSlots_ = 0;
-    AudioSink* sink_ = nullptr;
-    float leftGain_ = 1.0f;
-    float rightGain_ = 1.0f;
+    // The audio thread only ever tries these: it never waits for a caller.
+    // Held by whoever calls FluidSynth other than to render.
+    std::mutex apiMutex_;
+    // Held by the audio thread while it renders, and where the synthesizer is replaced.
+    std::mutex renderMutex_;
+    std::unique_ptr<FluidSynthesizer> synth_;
+    int ringCapacity_ = 0;
+    std::atomic<int> ringSlots_ = 0;  // taken since FluidSynth last emptied its ring
+    std::atomic<std::uint64_t> renders_ = 0;
+    std::atomic<std::uint64_t> quietFrames_ = 0;
+
+    MessageQueue queue_;
+    std::atomic<AudioSink*> sink_ = nullptr;
+    std::atomic<float> leftGain_ = 1.0f;
+    std::atomic<float> rightGain_ = 1.0f;
 
     std::thread loader_;  // last: it starts once everything else is in place
 };
