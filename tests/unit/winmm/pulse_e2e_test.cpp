@@ -92,6 +92,54 @@ TEST(PulseEndToEnd, NoteOn01SoundsAtKey49ThroughTheAudioServerAndStops)
     EXPECT_LT(audio::rmsDbfs(end), -80) << "the note did not stop";
 }
 
+// Whether the server holds the synthesizer's stream paused (corked), as pactl reports it.
+bool streamCorked(const PulseServer& server)
+{
+    const std::string inputs = runProgram({"env", "LC_ALL=C", "pactl", "--server=" + server.address(), "list",
+                                           "sink-inputs"});
+    return inputs.find("Corked: yes") != std::string::npos;
+}
+
+// Once the note and its echo have faded, the stream pauses; the next note wakes it and sounds.
+TEST(PulseEndToEnd, SilencePausesTheStreamAndTheNextNoteSounds)
+{
+    PulseServer server;
+    ASSERT_TRUE(server.ready()) << "the test's PulseAudio daemon did not start";
+    winmm::useEnvironment(winmm::Environment::system());
+
+    HMIDIOUT h{};
+    ASSERT_EQ(midiOutOpen(&h, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    EXPECT_EQ(midiOutShortMsg(h, 0x00803191), MMSYSERR_NOERROR);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(midiOutShortMsg(h, 0x00003181), MMSYSERR_NOERROR);
+    EXPECT_FALSE(streamCorked(server)) << "paused while the note sounded";
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!streamCorked(server) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(250ms);
+    ASSERT_TRUE(streamCorked(server)) << "the silent stream kept running";
+
+    const auto recording = server.folder() / "monitor.raw";
+    std::vector<float> samples;
+    {
+        ChildProcess parec({"parec", "--server=" + server.address(),
+                            "--device=" + std::string(PulseServer::sinkName) + ".monitor", "--latency-msec=10",
+                            "--format=float32le", "--rate=44100", "--channels=1", "--raw", recording.string()},
+                           server.folder() / "parec.log");
+        std::this_thread::sleep_for(400ms);
+        EXPECT_EQ(midiOutShortMsg(h, 0x00803191), MMSYSERR_NOERROR);
+        std::this_thread::sleep_for(800ms);
+        EXPECT_FALSE(streamCorked(server)) << "the note did not wake the stream";
+        parec.stop();
+        samples = readFloats(recording);
+    }
+    EXPECT_EQ(midiOutClose(h), MMSYSERR_NOERROR);
+    ASSERT_GT(samples.size(), static_cast<std::size_t>(sampleRate)) << "parec recorded too little";
+    const auto tone = loudest(samples, static_cast<std::size_t>(0.4 * sampleRate));
+    EXPECT_GT(audio::rmsDbfs(tone), -60);
+    const double key49Hz = audio::referencePitchHz(0, 49);
+    EXPECT_NEAR(medianPitch(tone), key49Hz, key49Hz * 0.01);
+}
+
 // The user logs out: the process ends with the handle open and a note sounding.
 TEST(PulseEndToEnd, ProcessEndsWithoutCloseAndNothingHangs)
 {
