@@ -6,9 +6,17 @@
 // arrived, less the audio recorded after it. The figure includes whatever the recorder adds, so
 // it bounds the playback latency from above.
 //   winmm_latency FILE RATE [SECONDS]    (SECONDS of playing for the underrun count, default 60)
+//   winmm_latency FILE RATE --floor SERVER
+// The second form measures the same for the server's minimal client (floorclients.h) instead:
+// the floor under any program's call-to-sound on that server. The first also gives the piano's
+// attack, the time from its note's first sample to the onset level, rendered offline.
 
+#include "floorclients.h"
 #include "mmsystem.h"
 #include "service.h"
+#include "soundfonts.h"
+
+#include <fluidsynth.h>
 
 #include <algorithm>
 #include <array>
@@ -21,6 +29,8 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -161,17 +171,100 @@ void playFor(HMIDIOUT h, std::chrono::seconds length)
     }
 }
 
+// Times each trial from the call that starts a sound to its first sample in the recording.
+template <typename Start, typename Stop>
+std::vector<double> timeSounds(RecordingFollower& follower, Start start, Stop stop)
+{
+    std::vector<double> latencies;
+    for (int trial = 0; trial < trials; ++trial) {
+        follower.awaitSilence(300ms);
+        const auto call = Clock::now();
+        start();
+        std::optional<Clock::time_point> heard;
+        while (!heard && Clock::now() - call < 1s) {
+            heard = follower.poll();
+            std::this_thread::sleep_for(200us);
+        }
+        stop();
+        if (heard)
+            latencies.push_back(milliseconds(*heard - call));
+    }
+    std::sort(latencies.begin(), latencies.end());
+    return latencies;
+}
+
+bool report(const std::vector<double>& latencies)
+{
+    if (latencies.empty()) {
+        std::fprintf(stderr, "no sound was heard\n");
+        return false;
+    }
+    std::printf("call to recorded audio, %zu notes: min %.1f ms, median %.1f ms, max %.1f ms\n", latencies.size(),
+                latencies.front(), latencies[latencies.size() / 2], latencies.back());
+    return true;
+}
+
+// The time from the piano note's first sample to the onset level, rendered by FluidSynth alone
+// with the system's soundfont; negative when it cannot be rendered.
+double pianoAttackMs()
+{
+    const auto soundfonts = winmm::systemSoundfonts();
+    const auto soundfont = std::find_if(soundfonts.begin(), soundfonts.end(), [](const auto& path) {
+        std::error_code error;
+        return std::filesystem::is_regular_file(path, error);
+    });
+    if (soundfont == soundfonts.end())
+        return -1;
+    fluid_settings_t* settings = new_fluid_settings();
+    fluid_settings_setnum(settings, "synth.sample-rate", 44100);
+    fluid_synth_t* synth = new_fluid_synth(settings);
+    double attack = -1;
+    if (fluid_synth_sfload(synth, soundfont->c_str(), 1) != FLUID_FAILED &&
+        fluid_synth_noteon(synth, 1, 0x31, 0x7F) == FLUID_OK) {
+        std::vector<float> left(44100), right(44100);
+        float* dry[] = {left.data(), right.data()};
+        float* effects[] = {left.data(), right.data(), left.data(), right.data()};
+        fluid_synth_process(synth, static_cast<int>(left.size()), 4, effects, 2, dry);
+        const auto onset =
+            std::find_if(left.begin(), left.end(), [](float sample) { return std::fabs(sample) > onsetLevel; });
+        if (onset != left.end())
+            attack = static_cast<double>(onset - left.begin()) * 1000.0 / 44100.0;
+    }
+    delete_fluid_synth(synth);
+    delete_fluid_settings(settings);
+    return attack;
+}
+
+int measureFloor(const std::filesystem::path& recording, double rate, std::string_view server)
+{
+    std::string why;
+    const auto floor = openFloorClient(server, why);
+    if (floor == nullptr) {
+        std::fprintf(stderr, "the minimal client of %s did not start: %s\n", std::string(server).c_str(), why.c_str());
+        return 1;
+    }
+    RecordingFollower follower(recording, rate);
+    return report(timeSounds(
+               follower, [&] { floor->sound(true); }, [&] { floor->sound(false); }))
+               ? 0
+               : 1;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
-    if (argc < 3 || argc > 4) {
-        std::fprintf(stderr, "usage: winmm_latency FILE RATE [SECONDS]\n");
+    if (argc < 3 || argc > 5 || (argc == 5 && std::string_view(argv[3]) != "--floor")) {
+        std::fprintf(stderr,
+                     "usage: winmm_latency FILE RATE [SECONDS]\n       winmm_latency FILE RATE --floor SERVER\n");
         return 2;
     }
     const std::filesystem::path recording = argv[1];
     const double rate = std::atof(argv[2]);
+    if (argc == 5)
+        return measureFloor(recording, rate, argv[4]);
     const std::chrono::seconds soak{argc > 3 ? std::atoi(argv[3]) : 60};
+    std::printf("piano attack (first sample to onset level): %.1f ms\n", pianoAttackMs());
 
     HMIDIOUT h{};
     const auto start = Clock::now();
@@ -199,27 +292,10 @@ int main(int argc, char* argv[])
     midiOutReset(h);
 
     RecordingFollower follower(recording, rate);
-    std::vector<double> latencies;
-    for (int trial = 0; trial < trials; ++trial) {
-        follower.awaitSilence(300ms);
-        const auto call = Clock::now();
-        midiOutShortMsg(h, 0x007F3191);
-        std::optional<Clock::time_point> heard;
-        while (!heard && Clock::now() - call < 1s) {
-            heard = follower.poll();
-            std::this_thread::sleep_for(200us);
-        }
-        midiOutShortMsg(h, 0x00003181);
-        if (heard)
-            latencies.push_back(milliseconds(*heard - call));
-    }
-    if (latencies.empty()) {
-        std::fprintf(stderr, "no note was heard\n");
+    const auto latencies = timeSounds(
+        follower, [h] { midiOutShortMsg(h, 0x007F3191); }, [h] { midiOutShortMsg(h, 0x00003181); });
+    if (!report(latencies))
         return 1;
-    }
-    std::sort(latencies.begin(), latencies.end());
-    std::printf("call to recorded audio, %zu notes: min %.1f ms, median %.1f ms, max %.1f ms\n", latencies.size(),
-                latencies.front(), latencies[latencies.size() / 2], latencies.back());
 
     const std::uint64_t underrunsBefore = winmm::audioUnderruns();
     playFor(h, soak);

@@ -15,13 +15,14 @@ start_sound_process() {
     sound_pids+=("$spawned")
 }
 
-# PulseAudio with a null sink "miditest", on a socket of the runtime folder or as given.
+# PulseAudio with a null sink "miditest", on a socket of the runtime folder or as given, and
+# any further modules given.
 # shellcheck disable=SC2120
 start_pulseaudio() {
     local socket=${1:-$XDG_RUNTIME_DIR/pulse.sock}
     sound_server=pulseaudio
     export MIDITEST_AUDIO=pulseaudio PULSE_SERVER="unix:$socket"
-    start_sound_process pulseaudio "$harness/pulseaudio-server" "$socket"
+    start_sound_process pulseaudio "$harness/pulseaudio-server" "$socket" "${@:2}"
     wait_for pactl info || fail "pulseaudio did not start"
 }
 
