@@ -30,7 +30,8 @@ namespace winmm {
                                 function(fluid_synth_get_pitch_wheel_sens) function(fluid_synth_system_reset)          \
                                     function(fluid_synth_all_sounds_off) function(fluid_synth_process)                 \
                                         function(fluid_synth_get_internal_bufsize) function(fluid_synth_pin_preset)    \
-                                            function(fluid_preset_get_banknum) function(fluid_preset_get_num)
+                                            function(fluid_preset_get_banknum) function(fluid_preset_get_num)          \
+                                                function(fluid_synth_get_sfont_by_id) function(delete_fluid_sfont)
 
 #define WINMM_JACK_FUNCTIONS(function)                                                                                 \
     function(jack_client_open) function(jack_client_close) function(jack_activate) function(jack_get_sample_rate)      \

@@ -50,6 +50,41 @@ bool configure(const FluidLibrary& fluid, fluid_settings_t* settings, int sample
 
 }  // namespace
 
+struct FluidSynthesizer::SoundfontReader {
+    const FluidLibrary& fluid;
+    fluid_settings_t* settings = nullptr;
+    fluid_synth_t* synth = nullptr;
+
+    explicit SoundfontReader(const FluidLibrary& library) : fluid(library) {}
+    ~SoundfontReader()
+    {
+        if (synth != nullptr)
+            fluid.delete_fluid_synth(synth);
+        if (settings != nullptr)
+            fluid.delete_fluid_settings(settings);
+    }
+    SoundfontReader(const SoundfontReader&) = delete;
+    SoundfontReader& operator=(const SoundfontReader&) = delete;
+
+    // Reads the soundfont, no preset's samples yet; null when it does not load.
+    fluid_sfont_t* read(const std::filesystem::path& path)
+    {
+        settings = fluid.new_fluid_settings();
+        if (settings == nullptr ||
+            fluid.fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1) != FLUID_OK ||
+            fluid.fluid_settings_setint(settings, "synth.polyphony", 1) != FLUID_OK)
+            return nullptr;
+        synth = fluid.new_fluid_synth(settings);
+        if (synth == nullptr)
+            return nullptr;
+        const int id = fluid.fluid_synth_sfload(synth, path.c_str(), 0);
+        fluid_sfont_t* soundfont = id != FLUID_FAILED ? fluid.fluid_synth_get_sfont_by_id(synth, id) : nullptr;
+        if (soundfont == nullptr || fluid.fluid_synth_remove_sfont(synth, soundfont) != FLUID_OK)
+            return nullptr;
+        return soundfont;
+    }
+};
+
 std::unique_ptr<FluidSynthesizer> FluidSynthesizer::create(int sampleRate, int polyphony)
 {
     const FluidLibrary* fluid = fluidLibrary();
@@ -97,11 +132,18 @@ bool FluidSynthesizer::isSoundfont(const std::filesystem::path& path) const
 
 bool FluidSynthesizer::loadSoundfont(const std::filesystem::path& path)
 {
-    // Loading resets the channels: each selects its preset of a reset (a General MIDI
-    // soundfont's piano, and its standard drum kit on the drum channel), whose samples load.
-    fontId_ = fluid_.fluid_synth_sfload(synth_, path.c_str(), 1);
-    if (fontId_ == FLUID_FAILED)
+    auto reader = std::make_shared<SoundfontReader>(fluid_);
+    fluid_sfont_t* soundfont = reader->read(path);
+    if (soundfont == nullptr)
         return false;
+    // Taking it resets the channels: each selects its preset of a reset (a General MIDI
+    // soundfont's piano, and its standard drum kit on the drum channel), whose samples load.
+    fontId_ = fluid_.fluid_synth_add_sfont(synth_, soundfont);
+    if (fontId_ == FLUID_FAILED) {
+        fluid_.delete_fluid_sfont(soundfont);
+        return false;
+    }
+    reader_ = std::move(reader);
     keepChannelPresets();
     return true;
 }
@@ -204,6 +246,7 @@ std::unique_ptr<FluidSynthesizer> FluidSynthesizer::remakeAt(int sampleRate)
         fontId_ = fluid_.fluid_synth_add_sfont(synth_, soundfont);
         return nullptr;
     }
+    remade->reader_ = std::move(reader_);
     for (const Program& program : programs)
         fluid_.fluid_synth_program_select(remade->synth_, program.channel, remade->fontId_, program.bank,
                                           program.preset);

@@ -2,7 +2,10 @@
 // One FluidSynth synthesizer with its settings, rendering at the sample rate it was made at.
 // FluidSynth 2.4 and later cannot change a synthesizer's rate afterwards, so a new rate means
 // a new synthesizer; it takes over the soundfont of the one it replaces instead of reading it
-// again. The only place that calls FluidSynth, through the library loaded on first use
+// again. The soundfont is read by a synthesizer that only keeps it (SoundfontReader), whose
+// loader reads the soundfont's samples later: FluidSynth reads them through the loader of the
+// synthesizer that read the soundfont, which must therefore outlive every one that plays it.
+// The only place that calls FluidSynth, through the library loaded on first use
 // (loadedlibraries.h).
 //
 // A preset's samples are read from the soundfont when a channel first selects it, and then
@@ -62,10 +65,12 @@ public:
     // (pitch bend and its range included); nothing sounds in it. This one is left without a
     // soundfont. Null when no synthesizer can be made at that rate or it cannot take the
     // soundfont; this one then keeps everything. The soundfont moves as it is, with the
-    // samples it keeps; it reads others from its own file.
+    // samples it keeps.
     std::unique_ptr<FluidSynthesizer> remakeAt(int sampleRate);
 
 private:
+    struct SoundfontReader;
+
     // play's FluidSynth call: false when FluidSynth refuses the message.
     bool queue(const ShortMessage& message);
 
@@ -79,7 +84,9 @@ private:
     int blockFrames_ = 0;
     int leftoverFrames_ = 0;  // rendered in FluidSynth's last block and not yet taken
     std::uint64_t eventIntakes_ = 0;
-    int fontId_ = -1;  // the soundfont's number in this synthesizer, once loaded
+    int fontId_ = -1;
+    std::shared_ptr<SoundfontReader>
+        reader_;  // while the synthesizer has a soundfont  // the soundfont's number in this synthesizer, once loaded
 };
 
 }  // namespace winmm

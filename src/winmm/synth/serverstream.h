@@ -44,11 +44,12 @@ protected:
     // seconds it asks the stream to pause (pauseStream), and the next message resumes it
     // (resumeStream): a silent stream then costs neither the program nor the server anything.
     void renderInterleaved(float* out, int frames);
-    // On the audio thread: pauses the stream unless paused() has turned false meanwhile (a
-    // message came), checked where it cannot change before the stream is paused. A stream
-    // that cannot pause plays on.
+    // On the audio thread, once paused() is true: pauses the stream, now or from the stream's
+    // own loop (where paused() may have turned false by then). A stream that cannot pause
+    // plays on.
     virtual void pauseStream() {}
-    // On a caller's thread, after paused() turned false: plays again.
+    // On a caller's thread, once paused() has turned false: plays again, after any pause
+    // that pauseStream started.
     virtual void resumeStream() {}
     bool paused() const { return paused_; }
     // What a stream that paused says in the debug account, off the audio thread.

@@ -103,4 +103,15 @@ TEST_F(AudioOutputAt48k, TheSynthesizerPlaysAtTheSinksRate)
     EXPECT_NEAR(audio::fundamentalHz(tone, sinkRate), key49Hz(), key49Hz() * 0.01);
 }
 
+// The synthesizer made again at the sink's rate still reads the samples of a preset that no
+// channel had selected before, from the soundfont the first one read.
+TEST_F(AudioOutputAt48k, AProgramFirstChosenAfterTheRateChangeSounds)
+{
+    ASSERT_EQ(midiOutShortMsg(handle, organOnChannel1), MMSYSERR_NOERROR);
+    ASSERT_EQ(midiOutShortMsg(handle, on01), MMSYSERR_NOERROR);
+    const auto tone = part(listen(0.6), 0.1, 0.6);
+    EXPECT_GT(audio::rmsDbfs(tone), soundDbfs);
+    EXPECT_NEAR(audio::fundamentalHz(tone, sinkRate), key49Hz(), key49Hz() * 0.01);
+}
+
 }  // namespace
