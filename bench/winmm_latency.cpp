@@ -4,7 +4,8 @@
 // playback port: a WAV file of 32-bit integers) writes the samples at RATE to FILE as they
 // arrive; the program follows the file and dates each note's first sample by the moment it
 // arrived, less the audio recorded after it. The figure includes whatever the recorder adds, so
-// it bounds the playback latency from above.
+// it bounds the playback latency from above. The first form also times the first notes once
+// the silent synthesizer's stream has paused.
 //   winmm_latency FILE RATE [SECONDS]    (SECONDS of playing for the underrun count, default 60)
 //   winmm_latency FILE RATE --floor SERVER
 // The second form measures the same for the server's minimal client (floorclients.h) instead:
@@ -171,13 +172,15 @@ void playFor(HMIDIOUT h, std::chrono::seconds length)
     }
 }
 
-// Times each trial from the call that starts a sound to its first sample in the recording.
+// Times each trial from the call that starts a sound to its first sample in the recording,
+// each after this long a silence.
 template <typename Start, typename Stop>
-std::vector<double> timeSounds(RecordingFollower& follower, Start start, Stop stop)
+std::vector<double> timeSounds(RecordingFollower& follower, Start start, Stop stop, int count = trials,
+                               std::chrono::milliseconds silence = 300ms)
 {
     std::vector<double> latencies;
-    for (int trial = 0; trial < trials; ++trial) {
-        follower.awaitSilence(300ms);
+    for (int trial = 0; trial < count; ++trial) {
+        follower.awaitSilence(silence);
         const auto call = Clock::now();
         start();
         std::optional<Clock::time_point> heard;
@@ -193,14 +196,14 @@ std::vector<double> timeSounds(RecordingFollower& follower, Start start, Stop st
     return latencies;
 }
 
-bool report(const std::vector<double>& latencies)
+bool report(const std::vector<double>& latencies, const char* what = "call to recorded audio")
 {
     if (latencies.empty()) {
         std::fprintf(stderr, "no sound was heard\n");
         return false;
     }
-    std::printf("call to recorded audio, %zu notes: min %.1f ms, median %.1f ms, max %.1f ms\n", latencies.size(),
-                latencies.front(), latencies[latencies.size() / 2], latencies.back());
+    std::printf("%s, %zu notes: min %.1f ms, median %.1f ms, max %.1f ms\n", what, latencies.size(), latencies.front(),
+                latencies[latencies.size() / 2], latencies.back());
     return true;
 }
 
@@ -295,6 +298,15 @@ int main(int argc, char* argv[])
     const auto latencies = timeSounds(
         follower, [h] { midiOutShortMsg(h, 0x007F3191); }, [h] { midiOutShortMsg(h, 0x00003181); });
     if (!report(latencies))
+        return 1;
+    // The first note once the silent synthesizer's stream has paused (the longest pause of any
+    // stream comes after 30 s).
+    constexpr int notesAfterPause = 1;
+    constexpr std::chrono::milliseconds pausingSilence{32000};
+    if (!report(timeSounds(
+                    follower, [h] { midiOutShortMsg(h, 0x007F3191); }, [h] { midiOutShortMsg(h, 0x00003181); },
+                    notesAfterPause, pausingSilence),
+                "call to recorded audio after a pause"))
         return 1;
 
     const std::uint64_t underrunsBefore = winmm::audioUnderruns();

@@ -91,14 +91,14 @@ check "On 01 at key 49 ($key49 Hz)" within "$pitch" "$(awk -v f="$key49" 'BEGIN 
     "$(awk -v f="$key49" 'BEGIN {print f * 1.01}')"
 check "silence after Off 01" within "$tail" -400 -80
 
-# A native PipeWire stream pauses once the synthesizer has been silent a few seconds, and the
-# next message starts it again.
+# A native PipeWire stream pauses once the synthesizer has been silent for half a minute, and
+# the next message starts it again.
 if [ "$backend" = pipewire ]; then
-    MIDITEST_DEBUG=1 "$midiplay" open msg=0x00803191 sleep=0.3 msg=0x00003181 sleep=6.0 \
+    MIDITEST_DEBUG=1 "$midiplay" open msg=0x00803191 sleep=0.3 msg=0x00003181 sleep=34.0 \
         msg=0x00803191 sleep=0.5 close >"$out/pause-calls.txt" 2>"$out/pause-account.txt" &
     play_pid=$!
     stream_corked() { LC_ALL=C pactl list sink-inputs | grep -q 'Corked: yes'; }
-    wait_for stream_corked && corked=yes || corked=no
+    wait_up_to 40 stream_corked && corked=yes || corked=no
     wait "$play_pid"
     cat "$out/pause-account.txt"
     check "the silent stream pauses" [ "$corked" = yes ]

@@ -27,13 +27,17 @@ namespace {
 constexpr int smallestLatencyFrames = 64;
 constexpr int largestLatencyFrames = 1024;
 constexpr int cleanSpellSeconds = 10;
+// An inactive stream leaves the graph to its default quantum (1024 frames, 21 ms at 48 kHz),
+// and the first note after the pause waits for the graph to come back to the stream's: the
+// stream pauses only after a longer silence than the others.
+constexpr int pauseAfterSeconds = 30;
 // A PipeWire that takes longer than this to answer or to start the stream is not used.
 constexpr std::int64_t setupTimeoutNs = 3'000'000'000;
 
 class PipeWireStream final : public ServerStream {
 public:
     explicit PipeWireStream(SynthEngine& engine)
-        : ServerStream(engine, pipeWireStreams.name, SynthEngine::sampleRate, smallestLatencyFrames)
+        : ServerStream(engine, pipeWireStreams.name, SynthEngine::sampleRate, smallestLatencyFrames, pauseAfterSeconds)
     {
     }
     ~PipeWireStream() override;

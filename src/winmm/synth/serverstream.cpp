@@ -9,15 +9,17 @@
 
 namespace winmm {
 
-ServerStream::ServerStream(SynthEngine& engine, std::string_view name, int sampleRate, int bufferFrames)
-    : engine_(engine), name_(name), sampleRate_(sampleRate), bufferFrames_(bufferFrames)
+ServerStream::ServerStream(SynthEngine& engine, std::string_view name, int sampleRate, int bufferFrames,
+                           int pauseAfterSeconds)
+    : engine_(engine), name_(name), pauseAfterSeconds_(pauseAfterSeconds), sampleRate_(sampleRate),
+      bufferFrames_(bufferFrames)
 {
 }
 
 void ServerStream::reportPause() const
 {
     debugLine("audio: " + std::string(name_) + " paused: the synthesizer has been silent for " +
-              std::to_string(pauseAfterSeconds) + " s");
+              std::to_string(pauseAfterSeconds_) + " s");
 }
 
 void ServerStream::setPlaying(bool playing)
@@ -50,7 +52,7 @@ void ServerStream::renderInterleaved(float* out, int frames)
 
 bool ServerStream::quietLongEnough() const
 {
-    return engine_.quietFrames() >= static_cast<std::uint64_t>(pauseAfterSeconds) * sampleRate_;
+    return engine_.quietFrames() >= static_cast<std::uint64_t>(pauseAfterSeconds_) * sampleRate_;
 }
 
 void ServerStream::wake()

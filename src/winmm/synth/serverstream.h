@@ -36,7 +36,11 @@ public:
     int bufferFrames() const { return bufferFrames_; }
 
 protected:
-    ServerStream(SynthEngine& engine, std::string_view name, int sampleRate, int bufferFrames);
+    // How long the synthesizer is quiet before a stream pauses, unless the stream says otherwise.
+    static constexpr int defaultPauseAfterSeconds = 3;
+
+    ServerStream(SynthEngine& engine, std::string_view name, int sampleRate, int bufferFrames,
+                 int pauseAfterSeconds = defaultPauseAfterSeconds);
 
     SynthEngine& engine() { return engine_; }
     // Renders the engine's audio as interleaved stereo (left, right, left, ...), any number of
@@ -66,13 +70,12 @@ protected:
 
 private:
     static constexpr int chunkFrames = 1024;
-    // How long the synthesizer is quiet before the stream pauses.
-    static constexpr int pauseAfterSeconds = 3;
 
     bool quietLongEnough() const;
 
     SynthEngine& engine_;
     std::string_view name_;
+    int pauseAfterSeconds_;
     std::atomic<int> sampleRate_;
     std::atomic<int> bufferFrames_;
     std::atomic<bool> playing_ = false;
