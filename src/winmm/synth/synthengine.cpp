@@ -222,7 +222,8 @@ MMRESULT SynthEngine::releaseAll()
         if (const MMRESULT result = enqueue(release); result != MMSYSERR_NOERROR)
             return result;
     }
-    return MMSYSERR_NOERROR;
+    // Silence follows at once: the call returns once the audio thread has taken everything in.
+    return awaitAudioThread([this] { return queue_.empty(); }) ? MMSYSERR_NOERROR : MIDIERR_NOTREADY;
 }
 
 MMRESULT SynthEngine::enqueue(const ShortMessage& message)

@@ -68,7 +68,8 @@ public:
     // for the soundfont if it is still loading. MIDIERR_NOTREADY when no sink is playing (the
     // message is not taken) or the synthesizer cannot follow the sink to a new rate.
     MMRESULT play(const ShortMessage& message);
-    // Sustain released and every note off on all 16 channels.
+    // Sustain released and every note off on all 16 channels, once everything sent before has
+    // been applied.
     MMRESULT releaseAll();
     void setVolume(float left, float right);
 

@@ -109,9 +109,10 @@ TEST_F(AudioOutputAt48k, AProgramFirstChosenAfterTheRateChangeSounds)
 {
     ASSERT_EQ(midiOutShortMsg(handle, organOnChannel1), MMSYSERR_NOERROR);
     ASSERT_EQ(midiOutShortMsg(handle, on01), MMSYSERR_NOERROR);
-    const auto tone = part(listen(0.6), 0.1, 0.6);
-    EXPECT_GT(audio::rmsDbfs(tone), soundDbfs);
-    EXPECT_NEAR(audio::fundamentalHz(tone, sinkRate), key49Hz(), key49Hz() * 0.01);
+    const auto held = listen(4.0);
+    EXPECT_GT(audio::rmsDbfs(part(held, 0.1, 0.6)), soundDbfs);
+    // The organ holds its level; a piano dies away by 20 dB.
+    EXPECT_GT(audio::rmsDbfs(part(held, 3.5, 4.0)), audio::rmsDbfs(part(held, 0.1, 0.6)) - 3);
 }
 
 }  // namespace
