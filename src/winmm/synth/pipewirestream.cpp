@@ -107,8 +107,10 @@ PipeWireStream::~PipeWireStream()
     if (loop_ == nullptr)
         return;
     pw_thread_loop_lock(loop_);
-    if (stream_ != nullptr)
+    if (stream_ != nullptr) {
         pw_stream_destroy(stream_);
+        stream_ = nullptr;  // a change of latency or a pause the data thread asked for may still come
+    }
     if (registry_ != nullptr) {
         spa_hook_remove(&registryListener_);
         pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry_));
