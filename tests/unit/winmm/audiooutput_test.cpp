@@ -5,6 +5,8 @@
 #include "offlineservice.h"
 #include "referencetone.h"
 
+#include <malloc.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -86,6 +88,27 @@ TEST_F(AudioOutputTest, AServerBackAtAnotherRateIsPlayedInTuneWithTheProgramsKep
     EXPECT_NEAR(audio::fundamentalHz(piano, sinkRate), key49Hz(), key49Hz() * 0.01);
 }
 
+// The synthesizer made again at a new sink's rate still reads the samples of a preset that no
+// channel had selected before, from the soundfont the first one read. Freed memory is
+// overwritten at once meanwhile, so that whatever still read the first synthesizer's would
+// read garbage.
+TEST_F(AudioOutputTest, AProgramFirstChosenAfterARateChangeSounds)
+{
+    ASSERT_EQ(midiOutShortMsg(handle, on01), MMSYSERR_NOERROR);
+    listen(0.2);
+    mallopt(M_PERTURB, 0x5A);
+    serverQuits();
+    sinkRate = 48000;
+    serverUp = true;
+    ASSERT_EQ(midiOutShortMsg(handle, organOnChannel1), MMSYSERR_NOERROR);
+    ASSERT_EQ(midiOutShortMsg(handle, on01), MMSYSERR_NOERROR);
+    const auto held = listen(4.0);
+    mallopt(M_PERTURB, 0);
+    EXPECT_GT(audio::rmsDbfs(part(held, 0.1, 0.6)), soundDbfs);
+    // The organ holds its level; a piano dies away by 20 dB.
+    EXPECT_GT(audio::rmsDbfs(part(held, 3.5, 4.0)), audio::rmsDbfs(part(held, 0.1, 0.6)) - 3);
+}
+
 class AudioOutputAt48k : public OfflineService {
 protected:
     void SetUp() override
@@ -101,18 +124,6 @@ TEST_F(AudioOutputAt48k, TheSynthesizerPlaysAtTheSinksRate)
     const auto tone = part(listen(0.6), 0.1, 0.6);
     EXPECT_GT(audio::rmsDbfs(tone), soundDbfs);
     EXPECT_NEAR(audio::fundamentalHz(tone, sinkRate), key49Hz(), key49Hz() * 0.01);
-}
-
-// The synthesizer made again at the sink's rate still reads the samples of a preset that no
-// channel had selected before, from the soundfont the first one read.
-TEST_F(AudioOutputAt48k, AProgramFirstChosenAfterTheRateChangeSounds)
-{
-    ASSERT_EQ(midiOutShortMsg(handle, organOnChannel1), MMSYSERR_NOERROR);
-    ASSERT_EQ(midiOutShortMsg(handle, on01), MMSYSERR_NOERROR);
-    const auto held = listen(4.0);
-    EXPECT_GT(audio::rmsDbfs(part(held, 0.1, 0.6)), soundDbfs);
-    // The organ holds its level; a piano dies away by 20 dB.
-    EXPECT_GT(audio::rmsDbfs(part(held, 3.5, 4.0)), audio::rmsDbfs(part(held, 0.1, 0.6)) - 3);
 }
 
 }  // namespace
