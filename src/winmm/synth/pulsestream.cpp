@@ -196,11 +196,15 @@ std::string PulseStream::connectStream()
 
 void PulseStream::askLatency(int frames)
 {
-    latencyFrames_ = frames;
     cleanFrames_ = 0;
     const pa_buffer_attr buffer = bufferFor(frames);
-    if (pa_operation* operation = pa_stream_set_buffer_attr(stream_, &buffer, nullptr, nullptr))
-        pa_operation_unref(operation);
+    pa_operation* operation = pa_stream_set_buffer_attr(stream_, &buffer, nullptr, nullptr);
+    if (operation == nullptr) {
+        debugLine(lastError("audio: pulseaudio cannot change its latency"));
+        return;
+    }
+    pa_operation_unref(operation);
+    latencyFrames_ = frames;
     debugLine("audio: " + std::string(name()) + " asks for " + std::to_string(frames) + " frames of latency");
 }
 
