@@ -16,14 +16,16 @@ namespace winmm {
 namespace {
 
 constexpr const char* deviceName = "default";
-// Four periods of buffer: a device has no server in front of it to smooth out a late wake-up.
+// Four periods of 128 frames (2.9 ms at 44.1 kHz) of buffer: a device has no server in front of
+// it to smooth out a late wake-up.
+constexpr int askedPeriodFrames = 128;
 constexpr int bufferPeriods = 4;
-constexpr unsigned bufferMicroseconds = bufferPeriods * streamPeriodFrames * 1'000'000u / SynthEngine::sampleRate;
+constexpr unsigned bufferMicroseconds = bufferPeriods * askedPeriodFrames * 1'000'000u / SynthEngine::sampleRate;
 
 class AlsaStream final : public ServerStream {
 public:
     explicit AlsaStream(SynthEngine& engine)
-        : ServerStream(engine, alsaStreams.name, SynthEngine::sampleRate, bufferPeriods * streamPeriodFrames)
+        : ServerStream(engine, alsaStreams.name, SynthEngine::sampleRate, bufferPeriods * askedPeriodFrames)
     {
     }
     ~AlsaStream() override;

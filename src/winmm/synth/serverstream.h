@@ -15,8 +15,6 @@
 
 namespace winmm {
 
-// One period of audio: what a stream asks the engine for at a time (2.9 ms at 44.1 kHz).
-inline constexpr int streamPeriodFrames = 128;
 // Stereo, 32-bit float samples.
 inline constexpr int streamChannels = 2;
 inline constexpr int streamFrameBytes = streamChannels * static_cast<int>(sizeof(float));

@@ -7,13 +7,12 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
 namespace winmm {
 namespace {
-
-using namespace std::chrono_literals;
 
 // Ring slots a message may take, measured with TimGM6mb. A note-on takes up to about 120 slots
 // (most when it releases an earlier note on the same key); it is reserved at 256 so that the

@@ -17,7 +17,6 @@
 #include "shortmessage.h"
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -88,8 +87,6 @@ private:
     void loadFirst(const std::vector<std::filesystem::path>& candidates);
     bool awaitLoaded(std::unique_lock<std::mutex>& lock);
     bool followSinkRate();
-    // Replaces the synthesizer, with the audio thread kept out of it.
-    void replaceSynth(std::unique_ptr<FluidSynthesizer> synth);
     int wantedRate();
     // Whether a sink plays, after waking it for a message.
     bool wakeSink();

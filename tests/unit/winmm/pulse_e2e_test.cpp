@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -55,6 +57,20 @@ double medianPitch(std::span<const float> tone)
     return pitches.empty() ? 0 : pitches[pitches.size() / 2];
 }
 
+// parec recording the null sink's monitor into file, as raw mono floats at 44.1 kHz.
+std::vector<std::string> monitorRecorder(const PulseServer& server, const std::filesystem::path& file)
+{
+    return {"parec",
+            "--server=" + server.address(),
+            "--device=" + std::string(PulseServer::sinkName) + ".monitor",
+            "--latency-msec=10",
+            "--format=float32le",
+            "--rate=44100",
+            "--channels=1",
+            "--raw",
+            file.string()};
+}
+
 TEST(PulseEndToEnd, NoteOn01SoundsAtKey49ThroughTheAudioServerAndStops)
 {
     PulseServer server;
@@ -64,10 +80,7 @@ TEST(PulseEndToEnd, NoteOn01SoundsAtKey49ThroughTheAudioServerAndStops)
     const auto recording = server.folder() / "monitor.raw";
     std::vector<float> samples;
     {
-        ChildProcess parec({"parec", "--server=" + server.address(),
-                            "--device=" + std::string(PulseServer::sinkName) + ".monitor", "--latency-msec=20",
-                            "--format=float32le", "--rate=44100", "--channels=1", "--raw", recording.string()},
-                           server.folder() / "parec.log");
+        ChildProcess parec(monitorRecorder(server, recording), server.folder() / "parec.log");
         std::this_thread::sleep_for(400ms);
 
         HMIDIOUT h{};
@@ -95,8 +108,8 @@ TEST(PulseEndToEnd, NoteOn01SoundsAtKey49ThroughTheAudioServerAndStops)
 // Whether the server holds the synthesizer's stream paused (corked), as pactl reports it.
 bool streamCorked(const PulseServer& server)
 {
-    const std::string inputs = runProgram({"env", "LC_ALL=C", "pactl", "--server=" + server.address(), "list",
-                                           "sink-inputs"});
+    const std::string inputs =
+        runProgram({"env", "LC_ALL=C", "pactl", "--server=" + server.address(), "list", "sink-inputs"});
     return inputs.find("Corked: yes") != std::string::npos;
 }
 
@@ -121,10 +134,7 @@ TEST(PulseEndToEnd, SilencePausesTheStreamAndTheNextNoteSounds)
     const auto recording = server.folder() / "monitor.raw";
     std::vector<float> samples;
     {
-        ChildProcess parec({"parec", "--server=" + server.address(),
-                            "--device=" + std::string(PulseServer::sinkName) + ".monitor", "--latency-msec=10",
-                            "--format=float32le", "--rate=44100", "--channels=1", "--raw", recording.string()},
-                           server.folder() / "parec.log");
+        ChildProcess parec(monitorRecorder(server, recording), server.folder() / "parec.log");
         std::this_thread::sleep_for(400ms);
         EXPECT_EQ(midiOutShortMsg(h, 0x00803191), MMSYSERR_NOERROR);
         std::this_thread::sleep_for(800ms);
