@@ -55,7 +55,7 @@ winmm::Environment offline(std::vector<std::filesystem::path> soundfonts)
     return {[soundfonts = std::move(soundfonts), openSink] {
                 return winmm::BuiltinSynthesizer::load(soundfonts, openSink);
             },
-            [] { return nullptr; }};
+            [] { return winmm::declined<winmm::SequencerPort>("no sequencer in this bench"); }};
 }
 
 // Times a batch of this many calls (or pairs); the figure per call is in items per second.
@@ -224,7 +224,7 @@ void BM_ShortMsgWithNoSoundServer(benchmark::State& state)
     setenv("PULSE_SERVER", ("unix:" + (runtime / "no-server").string()).c_str(), 1);
     setenv("JACK_DEFAULT_SERVER", ("miditest-bench-" + std::to_string(getpid())).c_str(), 1);
     winmm::Environment environment = winmm::Environment::system();
-    environment.openSequencer = [] { return nullptr; };
+    environment.openSequencer = [] { return winmm::declined<winmm::SequencerPort>("no sequencer in this bench"); };
     winmm::useEnvironment(environment);
     HMIDIOUT h{};
     if (midiOutOpen(&h, MIDI_MAPPER, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) {

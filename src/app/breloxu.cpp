@@ -100,6 +100,8 @@ Tfbrelox::Tfbrelox(QWidget* parent) : TForm(parent)
     hne = layout.hne;
     dne = layout.dne;
     helpb = layout.helpb;
+    outb = layout.outb;
+    outputChooser_ = std::make_unique<OutputChooser>(*outb);
 }
 
 void Tfbrelox::ShowResult()
@@ -110,6 +112,15 @@ void Tfbrelox::ShowResult()
     }
     lal->SetCaption("0 " + QString::number(LastResult) + explanationOf(LastResult));
     mem->Lines.Add(lal->Caption());
+}
+
+void Tfbrelox::OpenOutput()
+{
+    LastResult = static_cast<std::int32_t>(midiOutOpen(&MidiHandle, MIDI_MAPPER, 0, 0, CALLBACK_NULL));
+    ShowResult();
+    LastResult = static_cast<std::int32_t>(midiOutSetVolume(MidiHandle, FullVolume));
+    ShowResult();
+    outputChooser_->Refresh();
 }
 
 void Tfbrelox::sendbClick(TObject*)
@@ -125,10 +136,7 @@ void Tfbrelox::FormShow(TObject*)
     ded->SetText(byteText(MidiMsg[0]));
     ved->SetText(byteText(MidiMsg[1]));
     ned->SetText(byteText(MidiMsg[2]));
-    LastResult = static_cast<std::int32_t>(midiOutOpen(&MidiHandle, MIDI_MAPPER, 0, 0, CALLBACK_NULL));
-    ShowResult();
-    LastResult = static_cast<std::int32_t>(midiOutSetVolume(MidiHandle, FullVolume));
-    ShowResult();
+    OpenOutput();
 }
 
 void Tfbrelox::nedKeyPress(TObject*, QChar& Key)
@@ -203,10 +211,7 @@ void Tfbrelox::rsmdbClick(TObject*)
 {
     LastResult = static_cast<std::int32_t>(midiOutClose(MidiHandle));
     ShowResult();
-    LastResult = static_cast<std::int32_t>(midiOutOpen(&MidiHandle, MIDI_MAPPER, 0, 0, CALLBACK_NULL));
-    ShowResult();
-    LastResult = static_cast<std::int32_t>(midiOutSetVolume(MidiHandle, FullVolume));
-    ShowResult();
+    OpenOutput();
     showPending(*lal);
     LastResult = static_cast<std::int32_t>(midiOutReset(MidiHandle));
     ShowResult();

@@ -3,7 +3,9 @@
 // send, play, stop and reset, and the report of every MIDI call.
 
 #include "mmsystem.h"
+#include "outputchooser.h"
 #include "tbutton.h"
+#include "tchoicebutton.h"
 #include "tedit.h"
 #include "tform.h"
 #include "tgroupbox.h"
@@ -12,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 class Tfbrelox : public TForm {
     Q_OBJECT
@@ -32,6 +35,7 @@ public:
     TEdit* hne;
     TEdit* dne;
     TButton* helpb;
+    TChoiceButton* outb;
 
     explicit Tfbrelox(QWidget* parent = nullptr);
 
@@ -58,9 +62,13 @@ public slots:
 
 private:
     void ShowResult();
+    // Opens the output as the window's start and Reset do, reporting each call.
+    void OpenOutput();
     void dedCommit();
     void vedCommit();
     void nedCommit();
+
+    std::unique_ptr<OutputChooser> outputChooser_;
 };
 
 extern Tfbrelox* fbrelox;

@@ -57,13 +57,16 @@ CommandLine readCommandLine(int argc, const char* const* argv, const char* portS
                        "is not there yet, or comes back after it went, is connected when it appears. Without -p, "
                        "MIDITEST_PORT gives them."),
         QStringLiteral("ports"));
+    const QCommandLineOption synthesizer(
+        {QStringLiteral("s"), QStringLiteral("synthesizer")},
+        QStringLiteral("Play on the built-in synthesizer alone, even while the sequencer port has receivers."));
     const QCommandLineOption list({QStringLiteral("l"), QStringLiteral("list")},
                                   QStringLiteral("List the sequencer ports that -p can name, and exit."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help, and exit."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Show the version, and exit."));
-    parser.addOptions({port, list, help, version});
+    parser.addOptions({port, synthesizer, list, help, version});
     addToolkitOptions(parser);
 
     QStringList arguments;
@@ -89,13 +92,19 @@ CommandLine readCommandLine(int argc, const char* const* argv, const char* portS
         return command;
     }
     const bool named = parser.isSet(port);
+    if (parser.isSet(synthesizer)) {
+        if (named)
+            return refused(QStringLiteral("-p and -s exclude each other"));
+        command.output.route = winmm::OutputChoice::Route::Synthesizer;
+        return command;
+    }
     if (named || portSetting != nullptr) {
         const QString text = named ? parser.values(port).join(QLatin1Char(',')) : QString::fromLocal8Bit(portSetting);
         winmm::PortNames parsed = winmm::parsePortNames(text.toStdString());
         if (!parsed.error.empty())
             return refused((named ? QStringLiteral("-p: ") : QStringLiteral("MIDITEST_PORT: ")) +
                            QString::fromStdString(parsed.error));
-        command.ports = std::move(parsed.names);
+        command.output.ports = std::move(parsed.names);
     }
     return command;
 }

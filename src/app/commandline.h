@@ -1,6 +1,6 @@
 #pragma once
-// The program's command line: the destinations to play on (-p), the list of ports that could
-// be named (-l), help and version, beside the toolkit's own options, which the application
+// The program's command line: the destinations to play on (-p) or the synthesizer alone (-s),
+// the list of ports that could be named (-l), help and version, beside the toolkit's own options, which the application
 // takes itself.
 
 #include "midiports.h"
@@ -18,7 +18,9 @@ struct CommandLine {
         Refuse,       // a mistake: error says which
     };
     Action action = Action::OpenWindow;
-    std::vector<winmm::PortName> ports;  // -p, or MIDITEST_PORT without it
+    // -s: the built-in synthesizer alone; else the mapper, following ports (-p, or
+    // MIDITEST_PORT without it).
+    winmm::OutputChoice output;
     QString error;
     QString helpText;
 };

@@ -48,7 +48,8 @@ int main(int argc, char* argv[])
     case CommandLine::Action::OpenWindow:
         break;
     }
-    winmm::followPorts(command.ports);
+    if (command.output.route != winmm::OutputChoice::Route::Mapper || !command.output.ports.empty())
+        winmm::chooseOutput(command.output);
 
     std::unique_ptr<TApplication> application;
     {

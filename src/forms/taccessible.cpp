@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 
 namespace {
 
@@ -44,14 +45,15 @@ void nameControl(QWidget* control)
         control->setAccessibleName(name);
 }
 
-// A label seen as the window's status line: its caption is its name and its read-only text.
-class StatusLineAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+// A control seen as one line of read-only text: a status line, whose caption is its name and
+// its text, or a choice button, named by its title, whose value is its text.
+class ReadOnlyTextAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
-    explicit StatusLineAccessible(QLabel* label) : QAccessibleWidget(label, QAccessible::StatusBar) {}
+    ReadOnlyTextAccessible(QWidget* control, QAccessible::Role role) : QAccessibleWidget(control, role) {}
 
     QString text(QAccessible::Text kind) const override
     {
-        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty())
+        if ((kind == QAccessible::Name && widget()->accessibleName().isEmpty()) || kind == QAccessible::Value)
             return caption();
         return QAccessibleWidget::text(kind);
     }
@@ -116,7 +118,31 @@ public:
     }
 
 private:
-    QString caption() const { return static_cast<const QLabel*>(widget())->text(); }
+    QString caption() const
+    {
+        if (const auto* button = qobject_cast<const QAbstractButton*>(widget()))
+            return button->text();
+        return static_cast<const QLabel*>(widget())->text();
+    }
+};
+
+// A choice button also drops its list down when asked.
+class ChoiceButtonAccessible : public ReadOnlyTextAccessible {
+public:
+    explicit ChoiceButtonAccessible(QPushButton* button) : ReadOnlyTextAccessible(button, QAccessible::ComboBox) {}
+
+    QStringList actionNames() const override
+    {
+        return QStringList(showMenuAction()) << ReadOnlyTextAccessible::actionNames();
+    }
+
+    void doAction(const QString& action) override
+    {
+        if (action == showMenuAction())
+            static_cast<QPushButton*>(widget())->showMenu();
+        else
+            ReadOnlyTextAccessible::doAction(action);
+    }
 };
 
 QAccessibleInterface* interfaceFor(const QString& className, QObject* object)
@@ -124,7 +150,9 @@ QAccessibleInterface* interfaceFor(const QString& className, QObject* object)
     if (className == QLatin1String("TForm"))
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
     if (className == QLatin1String("TLabel") && isStatusLine(object))
-        return new StatusLineAccessible(static_cast<QLabel*>(object));
+        return new ReadOnlyTextAccessible(static_cast<QLabel*>(object), QAccessible::StatusBar);
+    if (className == QLatin1String("TChoiceButton"))
+        return new ChoiceButtonAccessible(static_cast<QPushButton*>(object));
     return nullptr;
 }
 
@@ -147,11 +175,17 @@ void NameForAssistiveTechnology(QWidget* control)
 
 void AnnounceCaptionChange(QWidget* label, const QString& before, const QString& after)
 {
-    if (!QAccessible::isActive() || !isStatusLine(label) || before == after)
+    if (isStatusLine(label))
+        AnnounceTextChange(label, before, after);
+}
+
+void AnnounceTextChange(QWidget* control, const QString& before, const QString& after)
+{
+    if (!QAccessible::isActive() || before == after)
         return;
-    QAccessibleTextRemoveEvent removed(label, 0, before);
+    QAccessibleTextRemoveEvent removed(control, 0, before);
     QAccessible::updateAccessibility(&removed);
-    QAccessibleTextInsertEvent inserted(label, 0, after);
+    QAccessibleTextInsertEvent inserted(control, 0, after);
     QAccessible::updateAccessibility(&inserted);
 }
 

@@ -4,7 +4,8 @@
 // or by its hint where it has none, and described by its hint; a field inside a group box has
 // the group's caption, and a control with neither caption nor hint the window's caption. A
 // label that the program names its window's status line (TLabel's StatusLine) presents its
-// caption as its name and its text, and every new caption is announced.
+// caption as its name and its text, and every new caption is announced. A choice button is a
+// combo box named by its title, with its value as its text; every new value is announced.
 
 class QObject;
 class QString;
@@ -27,5 +28,8 @@ void NameForAssistiveTechnology(QWidget* control);
 // label that is no status line announces nothing.
 void AnnounceCaptionChange(QWidget* label, const QString& before, const QString& after);
 
-// Lets forms and status lines present themselves as above; the application object does it once.
+// Tells assistive technology that a control's read-only text changed from before to after.
+void AnnounceTextChange(QWidget* control, const QString& before, const QString& after);
+
+// Lets forms, status lines and choice buttons present themselves as above; the application object does it once.
 void InstallAccessibleInterfaces();

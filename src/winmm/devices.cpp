@@ -3,50 +3,67 @@
 #include "audiostreams.h"
 #include "builtinsynthesizer.h"
 #include "debuglog.h"
-#include "mapperoutput.h"
 #include "soundfonts.h"
 
 namespace winmm {
 
 namespace {
 
-std::unique_ptr<SequencerPort> openSystemSequencer()
+// "the synthesizer alone", "the mapper, following 'usb', '20:1'", as the debug log names a choice.
+std::string describeChoice(const OutputChoice& choice)
 {
-    Opening<SequencerPort> opening = SequencerPort::open();
-    if (opening.device == nullptr)
-        debugLine("sequencer: none: " + opening.reason);
-    return std::move(opening.device);
+    if (choice.route == OutputChoice::Route::Synthesizer)
+        return "the built-in synthesizer alone";
+    std::string text = "the mapper";
+    for (std::size_t i = 0; i < choice.ports.size(); ++i)
+        text += (i == 0 ? ", following '" : ", '") + choice.ports[i].text + "'";
+    return text;
 }
 
 }  // namespace
 
 Environment Environment::system()
 {
-    return {[] { return BuiltinSynthesizer::load(systemSoundfonts(), openSystemAudio); }, openSystemSequencer};
+    return {[] { return BuiltinSynthesizer::load(systemSoundfonts(), openSystemAudio); }, SequencerPort::open};
 }
 
-std::unique_ptr<MidiOutput> Devices::openMapper()
+SequencerPort* Devices::sequencer()
 {
-    if (sequencer_ == nullptr) {
-        sequencer_ = environment_.openSequencer();
-        if (sequencer_ != nullptr && !followed_.empty())
-            sequencer_->follow(followed_);
-        else if (!followed_.empty() && !toldNoSequencer_) {
-            warningLine("the ports named cannot be connected: this system has no ALSA sequencer "
-                        "(load it with: sudo modprobe snd-seq)");
-            toldNoSequencer_ = true;
+    if (sequencer_ == nullptr) {  // looked for again each time: the module may be loaded meanwhile
+        Opening<SequencerPort> opening = environment_.openSequencer();
+        sequencer_ = std::move(opening.device);
+        if (sequencer_ == nullptr) {
+            if (opening.reason != noSequencer_)
+                debugLine("sequencer: none: " + opening.reason);
+            noSequencer_ = std::move(opening.reason);
+            if (!choice_.ports.empty() && !toldNoSequencer_) {
+                warningLine("the ports named cannot be connected: this system has no ALSA sequencer "
+                            "(load it with: sudo modprobe snd-seq)");
+                toldNoSequencer_ = true;
+            }
+            return nullptr;
         }
+        if (!choice_.ports.empty())
+            sequencer_->follow(choice_.ports);
+        if (changed_)
+            sequencer_->onChange(changed_);
     }
-    if (sequencer_ != nullptr && debugging())
-        debugLine("sequencer: port " + sequencer_->address() +
-                  (sequencer_->hasSubscribers() ? " has subscribers: messages go to them"
-                                                : " has no subscribers: messages go to the synthesizer"));
+    return sequencer_.get();
+}
+
+std::unique_ptr<MapperOutput> Devices::openMapper()
+{
+    SequencerPort* port = sequencer();
+    if (port != nullptr && debugging())
+        debugLine("sequencer: port " + port->address() +
+                  (port->hasSubscribers() ? " has subscribers: messages go to them"
+                                          : " has no subscribers: messages go to the synthesizer"));
     auto synthesizer = openSynthesizer();
-    if (synthesizer == nullptr && sequencer_ == nullptr) {
+    if (synthesizer == nullptr && port == nullptr) {
         debugLine("no output: neither the synthesizer nor the sequencer opens");
         return nullptr;
     }
-    return std::make_unique<MapperOutput>(std::move(synthesizer), sequencer_);
+    return std::make_unique<MapperOutput>(std::move(synthesizer), sequencer_, choice_.route);
 }
 
 std::shared_ptr<MidiOutput> Devices::openSynthesizer()
@@ -56,11 +73,40 @@ std::shared_ptr<MidiOutput> Devices::openSynthesizer()
     return synthesizer_ != nullptr ? synthesizer_->open() : nullptr;
 }
 
-void Devices::followPorts(std::vector<PortName> names)
+void Devices::choose(OutputChoice choice)
 {
-    followed_ = std::move(names);
+    if (choice.route == OutputChoice::Route::Synthesizer)
+        choice.ports.clear();
+    choice_ = std::move(choice);
+    debugLine("output: " + describeChoice(choice_) + " chosen");
     if (sequencer_ != nullptr)
-        sequencer_->follow(followed_);
+        sequencer_->follow(choice_.ports);
+    if (changed_)
+        changed_();
+}
+
+OutputState Devices::state()
+{
+    OutputState state;
+    state.route = choice_.route;
+    state.synthesizer = synthesizer_ != nullptr;
+    if (SequencerPort* port = sequencer()) {
+        state.chosen = port->followed();
+        state.receivers = port->receivers();
+        state.ports = port->receivingPorts();
+    } else {
+        state.noSequencer = noSequencer_;
+        for (const PortName& name : choice_.ports)
+            state.chosen.push_back({name, std::nullopt});
+    }
+    return state;
+}
+
+void Devices::onChange(std::function<void()> changed)
+{
+    changed_ = std::move(changed);
+    if (sequencer_ != nullptr)
+        sequencer_->onChange(changed_);
 }
 
 std::uint64_t Devices::audioUnderruns()

@@ -44,6 +44,14 @@ public:
         return entry;
     }
 
+    // Calls visit with every open handle's entry.
+    template <typename Visit>
+    void forEach(Visit visit) const
+    {
+        for (const auto& [value, entry] : entries_)
+            visit(*entry);
+    }
+
 private:
     std::unordered_map<std::uint32_t, std::shared_ptr<Entry>> entries_;
     std::uint32_t next_ = 1;

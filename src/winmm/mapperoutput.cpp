@@ -40,27 +40,40 @@ MMRESULT firstFailure(MMRESULT sofar, MMRESULT next)
 
 }  // namespace
 
-MapperOutput::MapperOutput(std::shared_ptr<MidiOutput> synthesizer, std::shared_ptr<SubscribableOutput> sequencer)
-    : synthesizer_(std::move(synthesizer)), sequencer_(std::move(sequencer))
+MapperOutput::MapperOutput(std::shared_ptr<MidiOutput> synthesizer, std::shared_ptr<SubscribableOutput> sequencer,
+                           OutputChoice::Route route)
+    : synthesizer_(std::move(synthesizer)), sequencer_(std::move(sequencer)), chosen_(route)
 {
 }
 
 MapperOutput::~MapperOutput()
 {
+    releaseAll();
+}
+
+void MapperOutput::choose(OutputChoice::Route route)
+{
+    releaseAll();
+    chosen_ = route;
+}
+
+void MapperOutput::releaseAll()
+{
     for (Route route : outputs) {
-        const auto held = played(route).held;
-        if (held.none() || !reachable(route))
-            continue;
-        for (std::size_t note = 0; note < held.size(); ++note) {
-            if (held[note])
-                output(route).send(noteOff(note));
+        auto& held = played(route).held;
+        if (held.any() && reachable(route)) {
+            for (std::size_t note = 0; note < held.size(); ++note) {
+                if (held[note])
+                    deliver(route, noteOff(note));
+            }
         }
+        held.reset();
     }
 }
 
 MapperOutput::Route MapperOutput::currentRoute()
 {
-    if (reachable(Route::Sequencer))
+    if (chosen_ == OutputChoice::Route::Mapper && reachable(Route::Sequencer))
         return Route::Sequencer;
     return synthesizer_ != nullptr ? Route::Synthesizer : Route::None;
 }

@@ -1,10 +1,12 @@
 #pragma once
 // The mapper: one handle's output, routed per message. While the sequencer port has
-// subscribers, messages go to them; otherwise to the built-in synthesizer. A note off goes
-// to the output that holds the note, wherever new messages go by then, and a reset reaches
-// every output the handle has played on, so that no route change leaves a note sounding.
+// subscribers, messages go to them; otherwise, or when the synthesizer alone is chosen, to the
+// built-in synthesizer. A note off goes to the output that holds the note, wherever new
+// messages go by then, and a reset reaches every output the handle has played on, so that no
+// route change leaves a note sounding.
 
 #include "midioutput.h"
+#include "midiports.h"
 
 #include <array>
 #include <bitset>
@@ -16,7 +18,8 @@ namespace winmm {
 class MapperOutput final : public MidiOutput {
 public:
     // Either output may be null, not both.
-    MapperOutput(std::shared_ptr<MidiOutput> synthesizer, std::shared_ptr<SubscribableOutput> sequencer);
+    MapperOutput(std::shared_ptr<MidiOutput> synthesizer, std::shared_ptr<SubscribableOutput> sequencer,
+                 OutputChoice::Route route = OutputChoice::Route::Mapper);
     // Releases the notes this handle left sounding; other handles' notes go on.
     ~MapperOutput() override;
     MapperOutput(const MapperOutput&) = delete;
@@ -30,6 +33,9 @@ public:
     // Resets the current output and every other output played on since the last reset that
     // can still be reached; MIDIERR_NOTREADY when none can.
     MMRESULT reset() override;
+    // Releases every note the handle left sounding, where it sounds, then routes new messages
+    // as chosen.
+    void choose(OutputChoice::Route route);
 
 private:
     enum class Route { Sequencer, Synthesizer, None };
@@ -41,8 +47,8 @@ private:
         std::bitset<midiChannels*(largestDataValue + 1)> held;  // notes sounding, by channel and key
     };
 
-    // Where a new message goes: the sequencer while its port has subscribers, else the
-    // synthesizer; None when nothing would receive it.
+    // Where a new message goes: the sequencer while its port has subscribers and the mapper
+    // routes, else the synthesizer; None when nothing would receive it.
     Route currentRoute();
     bool reachable(Route route);
     MidiOutput& output(Route route);
@@ -52,10 +58,12 @@ private:
     void account(Route route, const ShortMessage& message, MMRESULT result);
     // A note off to every reachable output that holds its note; nothing when none does.
     std::optional<MMRESULT> releaseHeld(const ShortMessage& noteOff);
+    void releaseAll();
 
     std::shared_ptr<MidiOutput> synthesizer_;
     std::shared_ptr<SubscribableOutput> sequencer_;
     std::array<Played, 2> played_;  // by Route::Sequencer and Route::Synthesizer
+    OutputChoice::Route chosen_;
 };
 
 }  // namespace winmm

@@ -4,6 +4,7 @@
 #include "service.h"
 
 #include "handletable.h"
+#include "mapperoutput.h"
 #include "midiports.h"
 #include "mmsystem.h"
 #include "shortmessage.h"
@@ -20,7 +21,7 @@ struct Session {
     std::mutex mutex;
     MessageComposer composer;
     std::shared_ptr<Devices> devices;  // what output plays on, kept while it is open
-    std::unique_ptr<MidiOutput> output;
+    std::unique_ptr<MapperOutput> output;
 };
 
 struct Service {
@@ -107,7 +108,7 @@ MMRESULT close(HMIDIOUT handle)
     }
     if (session == nullptr)
         return MMSYSERR_INVALHANDLE;
-    std::unique_ptr<MidiOutput> output;
+    std::unique_ptr<MapperOutput> output;
     {
         std::lock_guard lock(session->mutex);
         output = std::move(session->output);
@@ -128,10 +129,27 @@ void useEnvironment(Environment environment)
     replaced = std::exchange(service().devices, std::make_shared<Devices>(std::move(environment)));
 }
 
-void followPorts(std::vector<PortName> names)
+void chooseOutput(OutputChoice choice)
 {
     std::lock_guard lock(service().mutex);
-    service().devices->followPorts(std::move(names));
+    service().handles.forEach([&](Session& session) {
+        std::lock_guard sessionLock(session.mutex);
+        if (session.output != nullptr)
+            session.output->choose(choice.route);
+    });
+    service().devices->choose(std::move(choice));
+}
+
+OutputState outputState()
+{
+    std::lock_guard lock(service().mutex);
+    return service().devices->state();
+}
+
+void watchOutput(std::function<void()> changed)
+{
+    std::lock_guard lock(service().mutex);
+    service().devices->onChange(std::move(changed));
 }
 
 std::uint64_t audioUnderruns()

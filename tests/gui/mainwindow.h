@@ -5,6 +5,7 @@
 #include "breloxu.h"
 #include "tapplication.h"
 #include "testoutput.h"
+#include "testports.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -44,6 +45,7 @@ public:
     MainWindow& operator=(const MainWindow&) = delete;
 
     winmm::test::TestOutput& output() { return *output_; }
+    winmm::test::TestPorts& ports() { return ports_; }
     Tfbrelox& form() { return *fbrelox; }
 
     // Shows the window as the run step does and waits until it is active.
@@ -77,5 +79,6 @@ public:
     }
 
 private:
+    winmm::test::TestPorts ports_;
     std::unique_ptr<winmm::test::TestOutput> output_;
 };

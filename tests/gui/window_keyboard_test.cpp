@@ -35,21 +35,23 @@ private slots:
 void WindowKeyboardTest::tabVisitsStopsAndWraps()
 {
     QStringList visited;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 11; ++i) {
         window_->type(Qt::Key_Tab);
         visited << QApplication::focusWidget()->objectName();
     }
-    QCOMPARE(visited, QStringList({"ved", "ned", "sendb", "rsmdb", "plm1b", "stm1b", "hne", "dne", "helpb", "ded"}));
+    QCOMPARE(visited,
+             QStringList({"ved", "ned", "sendb", "rsmdb", "plm1b", "stm1b", "hne", "dne", "helpb", "outb", "ded"}));
 }
 
 void WindowKeyboardTest::shiftTabGoesBack()
 {
     QStringList visited;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 11; ++i) {
         window_->type(Qt::Key_Backtab, Qt::ShiftModifier);
         visited << QApplication::focusWidget()->objectName();
     }
-    QCOMPARE(visited, QStringList({"helpb", "dne", "hne", "stm1b", "plm1b", "rsmdb", "sendb", "ned", "ved", "ded"}));
+    QCOMPARE(visited,
+             QStringList({"outb", "helpb", "dne", "hne", "stm1b", "plm1b", "rsmdb", "sendb", "ned", "ved", "ded"}));
 }
 
 void WindowKeyboardTest::memoTakesClickFocusAndTabGoesOn()
@@ -154,7 +156,8 @@ void WindowKeyboardTest::altWithoutAcceleratorTypesNothing()
         ::helpf = nullptr;
     });
     QWidget* field = form().findChild<QWidget*>(control);
-    if (auto* edit = qobject_cast<TEdit*>(field); edit && edit != form().ded) {
+    // The open help disables its button, whose focus goes on to the next control.
+    if (auto* edit = qobject_cast<TEdit*>(field); edit && (edit != form().ded || helpOpen)) {
         edit->setFocus(Qt::TabFocusReason);
     } else if (field == form().mem) {
         QTest::mouseClick(form().mem->viewport(), Qt::LeftButton);

@@ -111,9 +111,9 @@ void WindowStartTest::windowIsFixedAndHasNoMaximiseBox()
     MainWindow window;
     QVERIFY(window.Start());
     const Tfbrelox& form = window.form();
-    QCOMPARE(form.size(), QSize(337, 255));
-    QCOMPARE(form.minimumSize(), QSize(337, 255));
-    QCOMPARE(form.maximumSize(), QSize(337, 255));
+    QCOMPARE(form.size(), QSize(337, 288));
+    QCOMPARE(form.minimumSize(), QSize(337, 288));
+    QCOMPARE(form.maximumSize(), QSize(337, 288));
     QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(form.windowFlags() & Qt::WindowCloseButtonHint);

@@ -21,7 +21,7 @@ class Following : public OpenHandle {
 protected:
     void TearDown() override
     {
-        winmm::followPorts({});
+        winmm::chooseOutput({});
         OpenHandle::TearDown();
     }
 
@@ -29,7 +29,7 @@ protected:
     {
         winmm::PortNames parsed = winmm::parsePortNames(text);
         ASSERT_EQ(parsed.error, "");
-        winmm::followPorts(std::move(parsed.names));
+        winmm::chooseOutput({winmm::OutputChoice::Route::Mapper, std::move(parsed.names)});
     }
 };
 
@@ -58,7 +58,7 @@ TEST_F(Following, ADestinationNamedByNumberByNameOrByAPartOfItInAnyCaseGetsTheMe
         awaitServiceConnections({dump.port()});
         sendAll({numbered(1), numbered(2)});
         dump.expectExactly({numberedEvent(1), numberedEvent(2)});
-        winmm::followPorts({});
+        winmm::chooseOutput({});
         awaitServiceConnections({});
     }
 }

@@ -63,7 +63,7 @@ TEST(NoAudio, AReceiverThatAppearsLaterGetsTheNextMessage)
 {
     HMIDIOUT handle{};
     ASSERT_EQ(midiOutOpen(&handle, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
-    winmm::followPorts(winmm::parsePortNames("aseqdump").names);
+    winmm::chooseOutput({winmm::OutputChoice::Route::Mapper, winmm::parsePortNames("aseqdump").names});
     EXPECT_EQ(midiOutShortMsg(handle, 0x00803191), MIDIERR_NOTREADY);
     {
         EventDump dump;
@@ -73,7 +73,7 @@ TEST(NoAudio, AReceiverThatAppearsLaterGetsTheNextMessage)
     }
     awaitServiceConnections({});
     EXPECT_EQ(midiOutShortMsg(handle, 0x00803191), MIDIERR_NOTREADY);
-    winmm::followPorts({});
+    winmm::chooseOutput({});
     EXPECT_EQ(midiOutClose(handle), MMSYSERR_NOERROR);
 }
 

@@ -22,7 +22,8 @@ public:
 
 AcceptingDevices::AcceptingDevices()
 {
-    useEnvironment({[] { return std::make_unique<AcceptingSynthesizer>(); }, [] { return nullptr; }});
+    useEnvironment({[] { return std::make_unique<AcceptingSynthesizer>(); },
+                    [] { return declined<SequencerPort>("no sequencer in this test"); }});
 }
 
 AcceptingDevices::~AcceptingDevices()

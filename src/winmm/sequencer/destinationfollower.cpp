@@ -110,6 +110,27 @@ void DestinationFollower::follow(std::vector<PortName> names)
     }
 }
 
+std::vector<ChosenPort> DestinationFollower::followed() const
+{
+    std::vector<ChosenPort> chosen;
+    for (const Followed& followed : followed_)
+        chosen.push_back({followed.name, followed.connected});
+    return chosen;
+}
+
+void DestinationFollower::onAnnouncement(std::function<void()> changed)
+{
+    std::lock_guard lock(listenerMutex_);
+    listener_ = std::move(changed);
+}
+
+void DestinationFollower::announce()
+{
+    std::lock_guard lock(listenerMutex_);
+    if (listener_)
+        listener_();
+}
+
 void DestinationFollower::watch()
 {
     std::vector<pollfd> descriptors(1 + static_cast<std::size_t>(snd_seq_poll_descriptors_count(sequencer_, POLLIN)));
@@ -126,18 +147,21 @@ void DestinationFollower::watch()
         }
         if (descriptors[0].revents != 0)
             return;
-        std::lock_guard lock(mutex_);
-        do {
-            snd_seq_event_t* event = nullptr;
-            const int read = snd_seq_event_input(sequencer_, &event);
-            if (read == -ENOSPC) {  // announcements were lost: look at what is there now
-                connectAvailable();
-                continue;
-            }
-            if (read < 0 || event == nullptr)
-                break;
-            handle(*event);
-        } while (snd_seq_event_input_pending(sequencer_, 0) > 0);
+        {
+            std::lock_guard lock(mutex_);
+            do {
+                snd_seq_event_t* event = nullptr;
+                const int read = snd_seq_event_input(sequencer_, &event);
+                if (read == -ENOSPC) {  // announcements were lost: look at what is there now
+                    connectAvailable();
+                    continue;
+                }
+                if (read < 0 || event == nullptr)
+                    break;
+                handle(*event);
+            } while (snd_seq_event_input_pending(sequencer_, 0) > 0);
+        }
+        announce();
     }
 }
 

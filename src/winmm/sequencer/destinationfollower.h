@@ -2,10 +2,11 @@
 // Keeps the program's sequencer port connected to the destinations a person named: each is
 // looked for when it is named and again whenever the sequencer announces a client or a port,
 // so that a device plugged in late, or unplugged and plugged in again under a new client
-// number, gets the messages once it is there.
+// number, gets the messages once it is there. Tells whoever watches of every announcement.
 
 #include "midiports.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -31,6 +32,11 @@ public:
 
     // With mutex held: follows these instead, connected at once where they are there.
     void follow(std::vector<PortName> names);
+    // With mutex held: the destinations followed, each with its port while connected.
+    std::vector<ChosenPort> followed() const;
+    // Without mutex held: calls changed on the watching thread after each announcement
+    // (instead of the function before, which no longer runs once this returns).
+    void onAnnouncement(std::function<void()> changed);
 
 private:
     struct Address {
@@ -47,6 +53,7 @@ private:
 
     DestinationFollower(snd_seq_t* sequencer, int sourcePort, int announcePort, std::mutex& mutex, int wake);
     void watch();
+    void announce();
     void handle(const snd_seq_event_t& event);
     void connectAvailable();
     void connect(Followed& followed, const std::vector<ReceivingPort>& candidates);
@@ -58,6 +65,8 @@ private:
     int announcePort_;
     std::mutex& mutex_;
     std::vector<Followed> followed_;
+    std::mutex listenerMutex_;  // held while the listener runs or is replaced
+    std::function<void()> listener_;
     int wake_;  // an eventfd that ends the watch
     std::thread watcher_;
 };

@@ -15,11 +15,27 @@ namespace {
 // took more than the rest of opening the mapper together.
 constexpr std::string_view kernelSequencer = "seq.default { type hw }";
 
+// A port that exists but is not in use, such as an unused group of a MIDI 2.0 device (kernels
+// from 6.5 on; alsa-lib names it SND_SEQ_PORT_CAP_INACTIVE from 1.2.10 on).
+constexpr unsigned int inactivePort = 1u << 8;
+
+// A port a person can send to: it receives, takes subscriptions (PipeWire's own clients do
+// not), is shown to other clients and is in use.
 bool receives(snd_seq_port_info_t* port)
 {
     constexpr unsigned int wanted = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
+    constexpr unsigned int unwanted = SND_SEQ_PORT_CAP_NO_EXPORT | inactivePort;
     const unsigned int capability = snd_seq_port_info_get_capability(port);
-    return (capability & wanted) == wanted && (capability & SND_SEQ_PORT_CAP_NO_EXPORT) == 0;
+    return (capability & wanted) == wanted && (capability & unwanted) == 0;
+}
+
+ReceivingPort describedPort(snd_seq_client_info_t* client, snd_seq_port_info_t* port)
+{
+    const std::string clientName = snd_seq_client_info_get_name(client);
+    const bool midiThrough =
+        snd_seq_client_info_get_type(client) == SND_SEQ_KERNEL_CLIENT && clientName == "Midi Through";
+    return {snd_seq_client_info_get_client(client), snd_seq_port_info_get_port(port), clientName,
+            snd_seq_port_info_get_name(port), midiThrough};
 }
 
 }  // namespace
@@ -58,11 +74,22 @@ std::vector<ReceivingPort> receivingPorts(snd_seq_t* sequencer)
         snd_seq_port_info_set_port(port, -1);
         while (snd_seq_query_next_port(sequencer, port) >= 0) {
             if (receives(port))
-                ports.push_back({number, snd_seq_port_info_get_port(port), snd_seq_client_info_get_name(client),
-                                 snd_seq_port_info_get_name(port)});
+                ports.push_back(describedPort(client, port));
         }
     }
     return ports;
+}
+
+std::optional<ReceivingPort> portAt(snd_seq_t* sequencer, int client, int port)
+{
+    snd_seq_client_info_t* clientInfo = nullptr;
+    snd_seq_port_info_t* portInfo = nullptr;
+    snd_seq_client_info_alloca(&clientInfo);
+    snd_seq_port_info_alloca(&portInfo);
+    if (snd_seq_get_any_client_info(sequencer, client, clientInfo) < 0 ||
+        snd_seq_get_any_port_info(sequencer, client, port, portInfo) < 0)
+        return std::nullopt;
+    return describedPort(clientInfo, portInfo);
 }
 
 ReceivingPorts listReceivingPorts()

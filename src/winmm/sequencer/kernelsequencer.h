@@ -4,6 +4,7 @@
 
 #include "midiports.h"
 
+#include <optional>
 #include <vector>
 
 using snd_seq_t = struct _snd_seq;
@@ -16,8 +17,12 @@ int openKernelSequencer(snd_seq_t** sequencer, int streams);
 // Why a sequencer could not be opened, with what to do about it.
 std::string noSequencerReason(int error);
 
-// The ports that can receive and take subscriptions (not hidden from other clients), but
-// those of the calling client and of the system client, by client and port number.
+// The ports a person can send to (they receive, take subscriptions, are shown to other clients
+// and are active), but those of the calling client and of the system client, by client and
+// port number.
 std::vector<ReceivingPort> receivingPorts(snd_seq_t* sequencer);
+
+// The port at this address with its names; none when it is not there.
+std::optional<ReceivingPort> portAt(snd_seq_t* sequencer, int client, int port);
 
 }  // namespace winmm

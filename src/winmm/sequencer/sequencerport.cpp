@@ -7,6 +7,7 @@
 
 #include <alsa/asoundlib.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace winmm {
@@ -44,37 +45,82 @@ SequencerPort::~SequencerPort()
     snd_seq_close(sequencer_);
 }
 
+bool SequencerPort::followingAnnouncements()
+{
+    if (follower_ != nullptr)
+        return true;
+    std::string reason;
+    follower_ = DestinationFollower::start(sequencer_, port_, mutex_, reason);
+    if (follower_ == nullptr)
+        warningLine("cannot follow the sequencer's ports: " + reason);
+    return follower_ != nullptr;
+}
+
 void SequencerPort::follow(std::vector<PortName> names)
 {
     std::lock_guard lock(mutex_);
-    if (follower_ == nullptr && !names.empty()) {
-        std::string reason;
-        follower_ = DestinationFollower::start(sequencer_, port_, mutex_, reason);
-        if (follower_ == nullptr) {
-            warningLine("cannot connect to the ports named: " + reason);
-            return;
-        }
-    }
-    if (follower_ != nullptr)
+    if (follower_ == nullptr && names.empty())
+        return;
+    if (followingAnnouncements())
         follower_->follow(std::move(names));
+}
+
+std::vector<ChosenPort> SequencerPort::followed()
+{
+    std::lock_guard lock(mutex_);
+    return follower_ != nullptr ? follower_->followed() : std::vector<ChosenPort>{};
+}
+
+void SequencerPort::onChange(std::function<void()> changed)
+{
+    DestinationFollower* follower = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        if (changed && !followingAnnouncements())
+            return;
+        follower = follower_.get();
+    }
+    // Outside the port's lock: the follower's thread holds it while it reads announcements,
+    // and the listener may be running there.
+    if (follower != nullptr)
+        follower->onAnnouncement(std::move(changed));
 }
 
 bool SequencerPort::hasSubscribers()
 {
     std::lock_guard lock(mutex_);
-    return hasSubscriber(0);
+    return subscriber(0).has_value();
 }
 
 int SequencerPort::subscriberCount()
 {
     std::lock_guard lock(mutex_);
     int count = 0;
-    while (hasSubscriber(count))
+    while (subscriber(count))
         ++count;
     return count;
 }
 
-bool SequencerPort::hasSubscriber(int index)
+std::vector<ReceivingPort> SequencerPort::receivers()
+{
+    std::lock_guard lock(mutex_);
+    std::vector<ReceivingPort> ports;
+    for (int index = 0; const std::optional<snd_seq_addr_t> address = subscriber(index); ++index) {
+        if (std::optional<ReceivingPort> port = portAt(sequencer_, address->client, address->port))
+            ports.push_back(std::move(*port));
+    }
+    std::sort(ports.begin(), ports.end(),
+              [](const auto& a, const auto& b) { return std::pair(a.client, a.port) < std::pair(b.client, b.port); });
+    return ports;
+}
+
+std::vector<ReceivingPort> SequencerPort::receivingPorts()
+{
+    std::lock_guard lock(mutex_);
+    return winmm::receivingPorts(sequencer_);
+}
+
+std::optional<snd_seq_addr_t> SequencerPort::subscriber(int index)
 {
     snd_seq_query_subscribe_t* query = nullptr;
     snd_seq_query_subscribe_alloca(&query);
@@ -82,7 +128,9 @@ bool SequencerPort::hasSubscriber(int index)
     snd_seq_query_subscribe_set_root(query, &root);
     snd_seq_query_subscribe_set_type(query, SND_SEQ_QUERY_SUBS_READ);
     snd_seq_query_subscribe_set_index(query, index);
-    return snd_seq_query_port_subscribers(sequencer_, query) >= 0;
+    if (snd_seq_query_port_subscribers(sequencer_, query) < 0)
+        return std::nullopt;
+    return *snd_seq_query_subscribe_get_addr(query);
 }
 
 std::string SequencerPort::address() const

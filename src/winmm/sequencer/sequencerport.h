@@ -8,11 +8,14 @@
 #include "midioutput.h"
 #include "opening.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 using snd_seq_t = struct _snd_seq;
+using snd_seq_addr_t = struct snd_seq_addr;
 
 namespace winmm {
 
@@ -32,6 +35,15 @@ public:
     // Connects the port to these destinations whenever they exist, instead of the ones
     // followed before.
     void follow(std::vector<PortName> names);
+    // The destinations followed, each with its port while connected.
+    std::vector<ChosenPort> followed();
+    // The ports subscribed to this one: those that receive its messages.
+    std::vector<ReceivingPort> receivers();
+    // The ports it could be connected to.
+    std::vector<ReceivingPort> receivingPorts();
+    // Calls changed on the sequencer's watching thread whenever a client, a port or a
+    // subscription comes or goes, instead of the function before.
+    void onChange(std::function<void()> changed);
 
     MMRESULT send(const ShortMessage& message) override;
     MMRESULT setVolume(float left, float right) override;  // not supported
@@ -40,13 +52,15 @@ public:
 private:
     SequencerPort(snd_seq_t* sequencer, int port);
     MMRESULT output(const ShortMessage& message);
-    // With the lock held: whether the port has a subscriber at this index (more than index).
-    bool hasSubscriber(int index);
+    // With the lock held: the address of the subscriber at this index, none past the last.
+    std::optional<snd_seq_addr_t> subscriber(int index);
+    // With the lock held: whether the announcements are followed, started when first needed.
+    bool followingAnnouncements();
 
     std::mutex mutex_;  // every use of sequencer_
     snd_seq_t* sequencer_;
     int port_;
-    std::unique_ptr<DestinationFollower> follower_;  // from the first destination named on
+    std::unique_ptr<DestinationFollower> follower_;  // from the first destination named or watcher on
 };
 
 }  // namespace winmm

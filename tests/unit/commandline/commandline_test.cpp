@@ -22,7 +22,7 @@ CommandLine read(const std::vector<const char*>& arguments, const char* portSett
 std::vector<std::string> clients(const CommandLine& command)
 {
     std::vector<std::string> names;
-    for (const auto& name : command.ports)
+    for (const auto& name : command.output.ports)
         names.push_back(name.client + (name.port ? ":" + std::to_string(*name.port) : ""));
     return names;
 }
@@ -54,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Mistakes.
                       ActionCase{{"--bogus"}, Action::Refuse}, ActionCase{{"-x"}, Action::Refuse},
                       ActionCase{{"-pl"}, Action::Refuse}, ActionCase{{"-p"}, Action::Refuse},
-                      ActionCase{{"-p", "20:x"}, Action::Refuse}, ActionCase{{"stray"}, Action::Refuse}));
+                      ActionCase{{"-p", "20:x"}, Action::Refuse}, ActionCase{{"stray"}, Action::Refuse},
+                      ActionCase{{"-s", "-p", "20:0"}, Action::Refuse}));
 
 TEST(Refusal, IsOneLineNamingTheMistakeAndPointingToHelp)
 {
@@ -67,6 +68,7 @@ TEST(Refusal, IsOneLineNamingTheMistakeAndPointingToHelp)
                           {{"-p", "20:x"}, nullptr, "20:x"},
                           {{"-p"}, nullptr, "p"},
                           {{"stray"}, nullptr, "stray"},
+                          {{"--synthesizer", "-p", "fluid"}, nullptr, "-s"},
                           {{}, "20:,", "MIDITEST_PORT"}};
     for (const Case& c : cases) {
         const CommandLine command = read(c.arguments, c.portSetting);
@@ -84,14 +86,26 @@ TEST(Ports, ComeFromEveryPortOptionOrElseFromTheEnvironment)
     EXPECT_EQ(clients(read({"--port=14", "-p", "USB MIDI:1"})), (std::vector<std::string>{"14", "USB MIDI:1"}));
     EXPECT_EQ(clients(read({}, "Midi Through")), (std::vector<std::string>{"Midi Through"}));
     EXPECT_EQ(clients(read({"-p", "20"}, "Midi Through")), (std::vector<std::string>{"20"}));
-    EXPECT_TRUE(read({}).ports.empty());
+    EXPECT_TRUE(read({}).output.ports.empty());
+}
+
+TEST(Synthesizer, AloneIsChosenByItsOptionWhateverTheEnvironmentNames)
+{
+    using Route = winmm::OutputChoice::Route;
+    for (const char* option : {"-s", "--synthesizer"}) {
+        const CommandLine command = read({option}, "Midi Through");
+        EXPECT_EQ(command.action, Action::OpenWindow) << option;
+        EXPECT_EQ(command.output.route, Route::Synthesizer) << option;
+        EXPECT_TRUE(command.output.ports.empty()) << option;
+    }
+    EXPECT_EQ(read({"-p", "20"}).output.route, Route::Mapper);
 }
 
 TEST(Help, NamesTheProgramAndItsOptionsButNotTheToolkits)
 {
     const std::string help = read({"--help"}).helpText.toStdString();
     EXPECT_NE(help.find("Usage: miditest"), std::string::npos) << help;
-    for (const char* option : {"--port", "--list", "--help", "--version", "MIDITEST_PORT"})
+    for (const char* option : {"--port", "--synthesizer", "--list", "--help", "--version", "MIDITEST_PORT"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_EQ(help.find("platform"), std::string::npos) << help;
 }

@@ -85,6 +85,38 @@ TEST(Mapper, NoteOffGoesToTheOutputThatHoldsTheNote)
         << "the sequencer's subscribers left with their note: nobody to release it for";
 }
 
+TEST(Mapper, TheSynthesizerAloneGetsTheMessagesWhileThePortHasSubscribers)
+{
+    Outputs o;
+    o.sequencer->subscribed = true;
+    MapperOutput mapper(o.synth, o.sequencer, winmm::OutputChoice::Route::Synthesizer);
+    mapper.send(noteOn(1));
+    mapper.choose(winmm::OutputChoice::Route::Mapper);
+    mapper.send(noteOn(2));
+    mapper.choose(winmm::OutputChoice::Route::Synthesizer);
+    mapper.send(noteOn(3));
+    EXPECT_EQ(o.log, (std::vector<std::string>{"synth 144 1", "synth 128 1", "seq 144 2", "seq 128 2", "synth 144 3"}))
+        << "each choice releases the notes held before it, where they sound";
+}
+
+TEST(Mapper, AChoiceReleasesEveryHeldNoteOnEveryOutputOnceAndNothingElse)
+{
+    Outputs o;
+    MapperOutput mapper(o.synth, o.sequencer);
+    mapper.send(noteOn(60));
+    mapper.send(noteOn(61));
+    mapper.send(noteOff(61));
+    o.sequencer->subscribed = true;
+    mapper.send(noteOn(62));
+    o.log.clear();
+    mapper.choose(winmm::OutputChoice::Route::Mapper);
+    EXPECT_EQ(o.log, (std::vector<std::string>{"seq 128 62", "synth 128 60"}));
+    o.log.clear();
+    mapper.choose(winmm::OutputChoice::Route::Synthesizer);
+    mapper.send(noteOff(62));
+    EXPECT_EQ(o.log, (std::vector<std::string>{"synth 128 62"})) << "released already: the note off goes to the route";
+}
+
 TEST(Mapper, NoteOffOnBothOutputsWhenBothHoldTheNote)
 {
     Outputs o;

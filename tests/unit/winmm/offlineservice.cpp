@@ -18,7 +18,7 @@ void OfflineService::SetUp()
         return sink;
     };
     winmm::useEnvironment({[openSink] { return winmm::BuiltinSynthesizer::load(winmm::systemSoundfonts(), openSink); },
-                           [] { return nullptr; }});
+                           [] { return winmm::declined<winmm::SequencerPort>("no sequencer in this test"); }});
     handle = open();
 }
 

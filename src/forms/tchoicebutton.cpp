@@ -1,0 +1,66 @@
+#include "tchoicebutton.h"
+
+#include "taccessible.h"
+
+#include <QKeyEvent>
+#include <QMenu>
+
+TChoiceButton::TChoiceButton(QWidget* parent) : QPushButton(parent), list_(new QMenu(this))
+{
+    setAutoDefault(false);
+    setDefault(false);
+    setMenu(list_);
+    connect(list_, &QMenu::aboutToShow, this, [this] { RaiseEvent([this] { emit OnDropDown(this); }); });
+}
+
+void TChoiceButton::SetValue(const QString& value)
+{
+    const QString before = text();
+    setText(value);
+    AnnounceTextChange(this, before, value);
+}
+
+void TChoiceButton::SetHint(const QString& hint)
+{
+    setToolTip(hint);
+    setAccessibleDescription(hint);
+}
+
+void TChoiceButton::ClearChoices()
+{
+    list_->clear();
+    choices_ = 0;
+}
+
+void TChoiceButton::AddNote(const QString& text)
+{
+    QAction* note = list_->addAction(text);
+    note->setEnabled(false);
+}
+
+int TChoiceButton::AddChoice(const QString& caption, bool checked, bool enabled)
+{
+    const int index = choices_++;
+    QAction* choice = list_->addAction(caption);
+    choice->setCheckable(true);
+    choice->setChecked(checked);
+    choice->setEnabled(enabled);
+    connect(choice, &QAction::triggered, this,
+            [this, index] { RaiseEvent([this, index] { emit OnChoose(this, index); }); });
+    return index;
+}
+
+bool TChoiceButton::DroppedDown() const
+{
+    return list_->isVisible();
+}
+
+void TChoiceButton::keyPressEvent(QKeyEvent* event)
+{
+    const bool commandKeys = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (!commandKeys && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        showMenu();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
