@@ -51,7 +51,7 @@ struct JackLibrary {
 
 // Each library's functions, the library loaded by the first call, which also keeps its log
 // off the terminal (librarylogs.h); null when it cannot be loaded, the reason then in the
-// debug account. Any thread may call them.
+// debug log. Any thread may call them.
 const FluidLibrary* fluidLibrary();
 const JackLibrary* jackLibrary();
 

@@ -5,7 +5,7 @@
 #include "audiostreams.h"
 #include "clientname.h"
 #include "loadedlibraries.h"
-#include "serverstream.h"
+#include "playbackstream.h"
 
 #include <unistd.h>
 
@@ -42,9 +42,9 @@ bool jackServerMayRun()
            std::filesystem::exists(folder / ("jack-" + uid) / server / "jack_0", error);
 }
 
-class JackStream final : public ServerStream {
+class JackStream final : public PlaybackStream {
 public:
-    explicit JackStream(SynthEngine& engine) : ServerStream(engine, jackStreams.name, SynthEngine::sampleRate, 0) {}
+    explicit JackStream(SynthEngine& engine) : PlaybackStream(engine, jackStreams.name, SynthEngine::sampleRate, 0) {}
     ~JackStream() override;
 
     // Why the stream does not play; nothing when it does.

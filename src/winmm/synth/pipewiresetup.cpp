@@ -1,7 +1,7 @@
 #include "pipewiresetup.h"
 
 #include "clientname.h"
-#include "serverstream.h"
+#include "playbackstream.h"
 
 #include <spa/param/audio/format-utils.h>
 

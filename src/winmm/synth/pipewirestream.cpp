@@ -8,7 +8,7 @@
 #include "audiostreams.h"
 #include "debuglog.h"
 #include "pipewiresetup.h"
-#include "serverstream.h"
+#include "playbackstream.h"
 
 #include <spa/param/audio/format-utils.h>
 #include <spa/utils/result.h>
@@ -34,10 +34,10 @@ constexpr int pauseAfterSeconds = 30;
 // A PipeWire that takes longer than this to answer or to start the stream is not used.
 constexpr std::int64_t setupTimeoutNs = 3'000'000'000;
 
-class PipeWireStream final : public ServerStream {
+class PipeWireStream final : public PlaybackStream {
 public:
     explicit PipeWireStream(SynthEngine& engine)
-        : ServerStream(engine, pipeWireStreams.name, SynthEngine::sampleRate, smallestLatencyFrames, pauseAfterSeconds)
+        : PlaybackStream(engine, pipeWireStreams.name, SynthEngine::sampleRate, smallestLatencyFrames, pauseAfterSeconds)
     {
     }
     ~PipeWireStream() override;

@@ -5,7 +5,7 @@
 #include "audiostreams.h"
 #include "clientname.h"
 #include "debuglog.h"
-#include "serverstream.h"
+#include "playbackstream.h"
 
 #include <pulse/pulseaudio.h>
 
@@ -42,7 +42,7 @@ pa_buffer_attr bufferFor(int latencyFrames)
     return buffer;
 }
 
-// Where PulseAudio's client library looks for the server first, for the account: a stale
+// Where PulseAudio's client library looks for the server first, for the debug log: a stale
 // PULSE_SERVER is a common reason for no sound.
 std::string serverLookedFor()
 {
@@ -59,10 +59,10 @@ std::string serverLookedFor()
     return "the default address";
 }
 
-class PulseStream final : public ServerStream {
+class PulseStream final : public PlaybackStream {
 public:
     explicit PulseStream(SynthEngine& engine)
-        : ServerStream(engine, pulseStreams.name, SynthEngine::sampleRate, firstLatencyFrames)
+        : PlaybackStream(engine, pulseStreams.name, SynthEngine::sampleRate, firstLatencyFrames)
     {
     }
     ~PulseStream() override;

@@ -69,7 +69,7 @@ void renderScratch(FluidSynthesizer& synth)
 
 std::unique_ptr<SynthEngine> SynthEngine::load(std::vector<std::filesystem::path> candidates)
 {
-    // The places looked at, joined only for the account: the open does not pay for them.
+    // The places looked at, joined only for the debug log: the open does not pay for them.
     std::string places;
     if (debugging()) {
         for (const auto& path : candidates)

@@ -18,7 +18,7 @@ std::string names(std::span<const AudioStreamKind* const> kinds)
     return list;
 }
 
-std::string describe(const ServerStream& stream)
+std::string describe(const PlaybackStream& stream)
 {
     const int rate = stream.sampleRate();
     const int frames = stream.bufferFrames();
@@ -47,7 +47,7 @@ std::unique_ptr<AudioSink> openFirstStream(SynthEngine& engine, std::span<const 
     for (const AudioStreamKind* kind : kinds) {
         if (!chosen(kind))
             continue;
-        Opening<ServerStream> opening = kind->open(engine);
+        Opening<PlaybackStream> opening = kind->open(engine);
         if (opening.device != nullptr) {
             debugLine("audio: " + describe(*opening.device));
             return std::move(opening.device);
