@@ -4,6 +4,7 @@
 
 #include "audiostreams.h"
 #include "clientname.h"
+#include "environment.h"
 #include "loadedlibraries.h"
 #include "playbackstream.h"
 
@@ -19,8 +20,7 @@ namespace {
 // The server that clients of this environment connect to.
 std::string jackServerName()
 {
-    const char* configured = std::getenv("JACK_DEFAULT_SERVER");
-    return configured != nullptr && *configured != '\0' ? configured : "default";
+    return environmentSetting("JACK_DEFAULT_SERVER").value_or("default");
 }
 
 // Whether a JACK server may be running, from the socket every JACK server of this user keeps
