@@ -17,10 +17,7 @@ reference=$4
 out=$5
 # shellcheck source=tests/harness/harness.sh
 source "$(dirname "$0")/../harness/harness.sh"
-rm -rf "$out"
-mkdir -p "$out"
-begin_session
-log_to "$out/checks.txt"
+begin_test "$out"
 
 case $backend in
 pulseaudio) start_pulseaudio ;;

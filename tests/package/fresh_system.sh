@@ -13,10 +13,8 @@ probe=$(realpath "$2")
 out=$3
 # shellcheck source=tests/harness/harness.sh
 source "$(dirname "$0")/../harness/harness.sh"
-rm -rf "$out"
-mkdir -p "$out"
 started=$(date +%s)
-log_to "$out/steps.txt"
+begin_test "$out"
 
 if [ "$(id -u)" -ne 0 ]; then
     log "skipped: making a Debian root and chrooting into it needs root"
@@ -26,7 +24,6 @@ fi
 # Mounts are made only inside private mount namespaces (in_root), so they end with the
 # processes that use them, also when a step fails; the session's folder, which holds the root,
 # is deleted only when nothing is mounted below it.
-begin_session
 root=$work/root
 
 # "${in_root[@]}" command...: runs the command in the root, with /proc and /dev mounted in a
