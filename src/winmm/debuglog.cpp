@@ -1,8 +1,8 @@
 #include "debuglog.h"
 
+#include "environment.h"
+
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace winmm {
@@ -11,8 +11,8 @@ bool debugging()
 {
     // Read once: the service's threads report while the program may change its environment.
     static const bool asked = [] {
-        const char* value = std::getenv("MIDITEST_DEBUG");
-        return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
+        const auto value = environmentSetting("MIDITEST_DEBUG");
+        return value.has_value() && *value != "0";
     }();
     return asked;
 }

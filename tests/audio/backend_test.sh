@@ -3,7 +3,7 @@
 # path to it: On 01 is recorded at the pitch of key 49 as the system's soundfont sounds it
 # (138.6 Hz with TimGM6mb) above -60 dBFS, and after Off 01 the note dies away to silence; asked
 # with MIDITEST_DEBUG=1, the service names the server it plays on. The recording, the calls'
-# answers and the service's account stay in the output folder.
+# answers and the service's debug log stay in the output folder.
 #   backend_test.sh <server> <midiplay> <recordingprobe> <referencepitch> <output folder>
 # server: pulseaudio, pipewire (natively), pipewire-192k (natively, on a graph faster than the
 # synthesizer renders), pipewire-pulse (through its PulseAudio service), jack, jack-192k (a
@@ -17,10 +17,7 @@ reference=$4
 out=$5
 # shellcheck source=tests/harness/harness.sh
 source "$(dirname "$0")/../harness/harness.sh"
-rm -rf "$out"
-mkdir -p "$out"
-begin_session
-log_to "$out/checks.txt"
+begin_test "$out"
 
 case $backend in
 pulseaudio) start_pulseaudio ;;
@@ -36,8 +33,8 @@ alsa) use_alsa_file ;;
 *) echo "unknown backend $backend" >&2; exit 2 ;;
 esac
 
-MIDITEST_DEBUG=1 "$midiplay" open close >/dev/null 2>"$out/account.txt"
-cat "$out/account.txt"
+MIDITEST_DEBUG=1 "$midiplay" open close >/dev/null 2>"$out/debuglog.txt"
+cat "$out/debuglog.txt"
 if [ "$backend" = jack-192k ]; then
     "$midiplay" open msg=0x00803191 close >"$out/calls.txt" 2>"$out/stderr.txt"
     cat "$out/calls.txt"
@@ -46,13 +43,13 @@ if [ "$backend" = jack-192k ]; then
     check "On 01 answers 67: no output the synthesizer can play in tune on" \
         awk 'NR == 2 && $1 ~ /^msg/ && $2 == 67 {found = 1} END {exit !found}' "$out/calls.txt"
     check "nothing on the terminal" [ ! -s "$out/stderr.txt" ]
-    check "the account gives the server's rate as the reason" grep -q '^miditest: audio: jack declined: .*192000 Hz' "$out/account.txt"
+    check "the debug log gives the server's rate as the reason" grep -q '^miditest: audio: jack declined: .*192000 Hz' "$out/debuglog.txt"
     finish_checks
     exit
 fi
-check "the account names $MIDITEST_AUDIO as the output that plays, alone tried" \
-    bash -c "grep -q '^miditest: audio: $MIDITEST_AUDIO plays at [0-9]* Hz' '$out/account.txt' &&
-        [ \$(grep -c '^miditest: audio: ' '$out/account.txt') -eq 1 ]"
+check "the debug log names $MIDITEST_AUDIO as the output that plays, alone tried" \
+    bash -c "grep -q '^miditest: audio: $MIDITEST_AUDIO plays at [0-9]* Hz' '$out/debuglog.txt' &&
+        [ \$(grep -c '^miditest: audio: ' '$out/debuglog.txt') -eq 1 ]"
 
 record_start "$out/recording.raw"
 "$midiplay" open volume=0xFFFFFFFF msg=0x00803191 sleep=1.0 msg=0x00003181 sleep=3.0 close \
@@ -95,16 +92,16 @@ check "silence after Off 01" within "$tail" -400 -80
 # the next message starts it again.
 if [ "$backend" = pipewire ]; then
     MIDITEST_DEBUG=1 "$midiplay" open msg=0x00803191 sleep=0.3 msg=0x00003181 sleep=34.0 \
-        msg=0x00803191 sleep=0.5 close >"$out/pause-calls.txt" 2>"$out/pause-account.txt" &
+        msg=0x00803191 sleep=0.5 close >"$out/pause-calls.txt" 2>"$out/pause-debuglog.txt" &
     play_pid=$!
     stream_corked() { LC_ALL=C pactl list sink-inputs | grep -q 'Corked: yes'; }
     wait_up_to 40 stream_corked && corked=yes || corked=no
     wait "$play_pid"
-    cat "$out/pause-account.txt"
+    cat "$out/pause-debuglog.txt"
     check "the silent stream pauses" [ "$corked" = yes ]
-    check "the account tells of the pause and of the stream playing again" \
-        bash -c "grep -q '^miditest: audio: pipewire paused' '$out/pause-account.txt' &&
-            grep -q '^miditest: audio: pipewire plays again' '$out/pause-account.txt'"
+    check "the debug log tells of the pause and of the stream playing again" \
+        bash -c "grep -q '^miditest: audio: pipewire paused' '$out/pause-debuglog.txt' &&
+            grep -q '^miditest: audio: pipewire plays again' '$out/pause-debuglog.txt'"
     check "the note after the pause answers 0" awk 'NR == 4 && $2 == 0 {found = 1} END {exit !found}' \
         "$out/pause-calls.txt"
 fi

@@ -11,9 +11,7 @@ out=$2
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/harness/harness.sh
 source "$here/../harness/harness.sh"
-rm -rf "$out"
-mkdir -p "$out"
-begin_session
+begin_test "$out"
 
 start_x
 start_window_manager

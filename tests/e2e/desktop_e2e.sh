@@ -22,10 +22,7 @@ out=$3
 pictures=${4:-}
 # shellcheck source=tests/harness/harness.sh
 source "$(dirname "$0")/../harness/harness.sh"
-rm -rf "$out"
-mkdir -p "$out"
-begin_session
-log_to "$out/checks.txt"
+begin_test "$out"
 
 main_caption='^Quorvane MIDI Test$'
 help_caption='^Quorvane MIDI test help$'

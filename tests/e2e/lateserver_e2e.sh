@@ -43,7 +43,7 @@ else
     start_pipewire
 fi
 check_sound_comes_back server-started "$errors_without_server"
-check "the account names the output that plays" grep -q "^miditest: audio: $backend plays at" "$out/program.log"
+check "the debug log names the output that plays" grep -q "^miditest: audio: $backend plays at" "$out/program.log"
 
 close_and_wait "$window" "$app_pid"
 check "exit code 0" [ "$exit_status" -eq 0 ]

@@ -12,10 +12,7 @@ mode=$2
 out=$3
 # shellcheck source=tests/harness/harness.sh
 source "$(dirname "$0")/../harness/harness.sh"
-rm -rf "$out"
-mkdir -p "$out"
-begin_session
-log_to "$out/checks.txt"
+begin_test "$out"
 
 case "$mode" in
 factor)

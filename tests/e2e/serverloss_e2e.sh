@@ -19,7 +19,7 @@ start_x
 start_window_manager
 start_server
 
-# The program's account (on stderr, in program.log) says when its output stops playing.
+# The program's debug log (on stderr, in program.log) says when its output stops playing.
 MIDITEST_DEBUG=1 start_program "$out/program.log" "$program"
 find_window '^Quorvane MIDI Test$'
 window=$found

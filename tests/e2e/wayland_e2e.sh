@@ -14,10 +14,7 @@ out=$4
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/harness/harness.sh
 source "$here/../harness/harness.sh"
-rm -rf "$out"
-mkdir -p "$out"
-begin_session
-log_to "$out/checks.txt"
+begin_test "$out"
 weston_screenshot() {
     mkdir -p "$work/shot"
     (cd "$work/shot" && weston-screenshooter) && mv "$work"/shot/*.png "$out/$1.png"

@@ -8,8 +8,7 @@ program=$1
 out=$2
 # shellcheck source=tests/harness/harness.sh
 source "$(dirname "$0")/../harness/harness.sh"
-mkdir -p "$out"
-begin_session
+begin_test "$out"
 
 start_x
 start_window_manager

@@ -13,10 +13,8 @@ probe=$(realpath "$2")
 out=$3
 # shellcheck source=tests/harness/harness.sh
 source "$(dirname "$0")/../harness/harness.sh"
-rm -rf "$out"
-mkdir -p "$out"
 started=$(date +%s)
-log_to "$out/steps.txt"
+begin_test "$out"
 
 if [ "$(id -u)" -ne 0 ]; then
     log "skipped: making a Debian root and chrooting into it needs root"
@@ -26,7 +24,6 @@ fi
 # Mounts are made only inside private mount namespaces (in_root), so they end with the
 # processes that use them, also when a step fails; the session's folder, which holds the root,
 # is deleted only when nothing is mounted below it.
-begin_session
 root=$work/root
 
 # "${in_root[@]}" command...: runs the command in the root, with /proc and /dev mounted in a
@@ -44,17 +41,21 @@ for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/source
     [ -f "$file" ] && grep -qv '^[[:space:]]*\(#\|$\)' "$file" && sources+=("$file")
 done
 [ ${#sources[@]} -gt 0 ] || fail "no apt sources on this machine"
+# A mirror that lags behind or is frozen (a company's mirror, say) serves a Release file past
+# its validity date, which apt refuses by default; the root accepts it, as the person behind
+# that mirror installing the package would have to.
+apt_valid_until=Acquire::Check-Valid-Until=false
 log "making a Debian $VERSION_CODENAME root from ${sources[*]}"
 unshare --mount --propagation private -- \
-    mmdebstrap --variant=apt --skip=cleanup/apt/lists "$VERSION_CODENAME" "$root" "${sources[@]}" \
-    >"$out/mmdebstrap.log" 2>&1 || fail "mmdebstrap (see mmdebstrap.log)"
+    mmdebstrap --variant=apt --aptopt="$apt_valid_until" --skip=cleanup/apt/lists "$VERSION_CODENAME" "$root" \
+    "${sources[@]}" >"$out/mmdebstrap.log" 2>&1 || fail "mmdebstrap (see mmdebstrap.log)"
 log "root made: $(du -sh --one-file-system "$root" | cut -f1)"
 
 # The package, installed with apt from its file.
 cp "$deb" "$root/tmp/"
 package_file=/tmp/$(basename "$deb")
-"${in_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$package_file" \
-    >"$out/install.log" 2>&1 || fail "apt-get install (see install.log)"
+"${in_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q -o "$apt_valid_until" \
+    --no-install-recommends "$package_file" >"$out/install.log" 2>&1 || fail "apt-get install (see install.log)"
 rm "$root$package_file"
 log "installed with $(grep -c '^Setting up' "$out/install.log") packages; root now $(du -sh --one-file-system "$root" | cut -f1)"
 package=$(dpkg-deb -f "$deb" Package)
@@ -104,8 +105,8 @@ stop_all_processes
 rm -rf "${root:?}$session"
 
 # Purged: none of its files, no record of it, and nothing anywhere that names it.
-"${in_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q "$package" >"$out/purge.log" 2>&1 \
-    || fail "apt-get purge (see purge.log)"
+"${in_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q -o "$apt_valid_until" "$package" \
+    >"$out/purge.log" 2>&1 || fail "apt-get purge (see purge.log)"
 left=()
 while read -r path; do
     [ -d "$root$path" ] && continue  # a directory that other packages' files still share

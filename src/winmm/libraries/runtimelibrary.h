@@ -3,7 +3,7 @@
 // program: by the name the dynamic loader knows it by (its SONAME), into a scope of its own so
 // that no other library's symbols are looked up among its, with every function bound at once
 // so that none is looked up later on a real-time thread. Why one does not load, or lacks a
-// function, goes to the debug account.
+// function, goes to the debug log.
 
 #include <optional>
 

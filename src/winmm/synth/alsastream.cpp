@@ -4,7 +4,7 @@
 
 #include "audiostreams.h"
 #include "librarylogs.h"
-#include "serverstream.h"
+#include "playbackstream.h"
 
 #include <alsa/asoundlib.h>
 
@@ -22,10 +22,10 @@ constexpr int askedPeriodFrames = 128;
 constexpr int bufferPeriods = 4;
 constexpr unsigned bufferMicroseconds = bufferPeriods * askedPeriodFrames * 1'000'000u / SynthEngine::sampleRate;
 
-class AlsaStream final : public ServerStream {
+class AlsaStream final : public PlaybackStream {
 public:
     explicit AlsaStream(SynthEngine& engine)
-        : ServerStream(engine, alsaStreams.name, SynthEngine::sampleRate, bufferPeriods * askedPeriodFrames)
+        : PlaybackStream(engine, alsaStreams.name, SynthEngine::sampleRate, bufferPeriods * askedPeriodFrames)
     {
     }
     ~AlsaStream() override;

@@ -3,7 +3,7 @@
 // they are tried. Each opener answers quickly, and without a word on the terminal, why its
 // server or device cannot play; none starts a server of its own.
 
-#include "serverstream.h"
+#include "playbackstream.h"
 
 #include <array>
 #include <memory>
@@ -14,7 +14,7 @@ namespace winmm {
 
 struct AudioStreamKind {
     std::string_view name;
-    Opening<ServerStream> (*open)(SynthEngine& engine);
+    Opening<PlaybackStream> (*open)(SynthEngine& engine);
 };
 
 // Each defined with its stream.
@@ -32,7 +32,7 @@ inline constexpr std::array<const AudioStreamKind*, 4> audioStreamKinds{&pipeWir
                                                                         &jackStreams};
 
 // The first of kinds that opens, or only the one named by choice where choice is not empty;
-// null when none opens. Gives the service's account (debuglog.h) of the kinds it tried, why
+// null when none opens. Gives the service's debug log (debuglog.h) of the kinds it tried, why
 // each declined and which one plays, at what rate and buffer.
 std::unique_ptr<AudioSink> openFirstStream(SynthEngine& engine, std::span<const AudioStreamKind* const> kinds,
                                            std::string_view choice);

@@ -10,8 +10,8 @@
 //
 // A preset's samples are read from the soundfont when a channel first selects it, and then
 // kept: the presets a reset selects (a General MIDI soundfont's piano and drum kit) as the
-// soundfont loads, any other once a program change has selected it. Rendering never waits for the disk, and a
-// soundfont of hundreds of megabytes costs only the presets in use.
+// soundfont loads, any other once a program change has selected it. Rendering never waits for
+// the disk, and a soundfont of hundreds of megabytes costs only the presets in use.
 
 #include "shortmessage.h"
 
@@ -84,9 +84,8 @@ private:
     int blockFrames_ = 0;
     int leftoverFrames_ = 0;  // rendered in FluidSynth's last block and not yet taken
     std::uint64_t eventIntakes_ = 0;
-    int fontId_ = -1;
-    std::shared_ptr<SoundfontReader>
-        reader_;  // while the synthesizer has a soundfont  // the soundfont's number in this synthesizer, once loaded
+    int fontId_ = -1;                          // the soundfont's number in this synthesizer, once loaded
+    std::shared_ptr<SoundfontReader> reader_;  // while the synthesizer has a soundfont
 };
 
 }  // namespace winmm

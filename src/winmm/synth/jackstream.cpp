@@ -4,8 +4,9 @@
 
 #include "audiostreams.h"
 #include "clientname.h"
+#include "environment.h"
 #include "loadedlibraries.h"
-#include "serverstream.h"
+#include "playbackstream.h"
 
 #include <unistd.h>
 
@@ -19,8 +20,7 @@ namespace {
 // The server that clients of this environment connect to.
 std::string jackServerName()
 {
-    const char* configured = std::getenv("JACK_DEFAULT_SERVER");
-    return configured != nullptr && *configured != '\0' ? configured : "default";
+    return environmentSetting("JACK_DEFAULT_SERVER").value_or("default");
 }
 
 // Whether a JACK server may be running, from the socket every JACK server of this user keeps
@@ -42,9 +42,9 @@ bool jackServerMayRun()
            std::filesystem::exists(folder / ("jack-" + uid) / server / "jack_0", error);
 }
 
-class JackStream final : public ServerStream {
+class JackStream final : public PlaybackStream {
 public:
-    explicit JackStream(SynthEngine& engine) : ServerStream(engine, jackStreams.name, SynthEngine::sampleRate, 0) {}
+    explicit JackStream(SynthEngine& engine) : PlaybackStream(engine, jackStreams.name, SynthEngine::sampleRate, 0) {}
     ~JackStream() override;
 
     // Why the stream does not play; nothing when it does.

@@ -1,7 +1,8 @@
 #include "pipewiresetup.h"
 
 #include "clientname.h"
-#include "serverstream.h"
+#include "environment.h"
+#include "playbackstream.h"
 
 #include <spa/param/audio/format-utils.h>
 
@@ -13,13 +14,12 @@ namespace winmm {
 
 std::filesystem::path pipeWireSocket()
 {
-    const char* remote = std::getenv("PIPEWIRE_REMOTE");
-    const std::string name = remote != nullptr && *remote != '\0' ? remote : "pipewire-0";
+    const std::string name = environmentSetting("PIPEWIRE_REMOTE").value_or("pipewire-0");
     if (name.front() == '/')
         return name;
     for (const char* variable : {"PIPEWIRE_RUNTIME_DIR", "XDG_RUNTIME_DIR"}) {
-        if (const char* folder = std::getenv(variable); folder != nullptr && *folder != '\0')
-            return std::filesystem::path(folder) / name;
+        if (const auto folder = environmentSetting(variable))
+            return std::filesystem::path(*folder) / name;
     }
     return {};
 }

@@ -1,105 +1,31 @@
-// The synthesizer as a native PipeWire playback stream. PipeWire's PulseAudio service keeps a
-// long way between a client and the graph; a native stream asks the graph for a short
-// quantum and renders into it on PipeWire's real-time thread, at the graph's own rate where
-// the synthesizer can (no converter in between, one render per cycle). The stream is only used
-// where PipeWire has an audio sink (a PipeWire that serves only video leaves the audio to
-// PulseAudio), and it stops for good when the connection to PipeWire ends.
+// Connecting the native PipeWire stream: the core, a look for an audio sink, then the stream,
+// each within the set-up time.
+
+#include "pipewirestream.h"
 
 #include "audiostreams.h"
-#include "debuglog.h"
 #include "pipewiresetup.h"
-#include "serverstream.h"
+#include "streamtimings.h"
 
 #include <spa/param/audio/format-utils.h>
 #include <spa/utils/result.h>
 
-#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 
 namespace winmm {
 namespace {
 
-// The latency the stream asks for, in frames of the graph's rate: the smallest quantum a
-// graph usually runs at, doubled each time the stream misses a cycle (a busy machine wakes
-// real-time threads late) and halved again after a clean spell.
-constexpr int smallestLatencyFrames = 64;
-constexpr int largestLatencyFrames = 1024;
-constexpr int cleanSpellSeconds = 10;
-// An inactive stream leaves the graph to its default quantum (1024 frames, 21 ms at 48 kHz),
-// and the first note after the pause waits for the graph to come back to the stream's: the
-// stream pauses only after a longer silence than the others.
-constexpr int pauseAfterSeconds = 30;
-// A PipeWire that takes longer than this to answer or to start the stream is not used.
-constexpr std::int64_t setupTimeoutNs = 3'000'000'000;
+constexpr std::int64_t setupTimeoutNs = std::chrono::nanoseconds(streamSetupTimeout).count();
 
-class PipeWireStream final : public ServerStream {
-public:
-    explicit PipeWireStream(SynthEngine& engine)
-        : ServerStream(engine, pipeWireStreams.name, SynthEngine::sampleRate, smallestLatencyFrames, pauseAfterSeconds)
-    {
-    }
-    ~PipeWireStream() override;
+}  // namespace
 
-    // Why the stream does not play; nothing when it does.
-    std::string open();
-
-private:
-    std::string connect();
-    std::string findAudioSink();
-    std::string startStream();
-    // With the loop locked: waits until done(); why not when PipeWire failed or the time for
-    // setup is up.
-    template <typename Done>
-    std::string awaitSetup(Done done);
-
-    static void onCoreDone(void* self, std::uint32_t id, int seq);
-    static void onCoreError(void* self, std::uint32_t id, int seq, int res, const char* message);
-    static void onGlobal(void* self, std::uint32_t id, std::uint32_t permissions, const char* type,
-                         std::uint32_t version, const spa_dict* properties);
-    static void onStateChanged(void* self, pw_stream_state old, pw_stream_state state, const char* error);
-    static void onParamChanged(void* self, std::uint32_t id, const spa_pod* param);
-    static void onIoChanged(void* self, std::uint32_t id, void* area, std::uint32_t size);
-    static void onProcess(void* self);
-    // On the data thread, after a cycle: whether it was missed, and what the latency asked
-    // for should become.
-    void followCycle();
-    // On the data thread: has the loop's thread do this.
-    void invokeOnLoop(spa_invoke_func_t function);
-    static int applyLatency(spa_loop*, bool, std::uint32_t, const void*, std::size_t, void* self);
-    static int pauseIfStillQuiet(spa_loop*, bool, std::uint32_t, const void*, std::size_t, void* self);
-    void pauseStream() override;
-    void resumeStream() override;
-
-    pw_thread_loop* loop_ = nullptr;
-    pw_context* context_ = nullptr;
-    pw_core* core_ = nullptr;
-    pw_registry* registry_ = nullptr;
-    pw_stream* stream_ = nullptr;
-    spa_hook coreListener_{};
-    spa_hook registryListener_{};
-    spa_hook streamListener_{};
-    pw_core_events coreEvents_{};
-    pw_registry_events registryEvents_{};
-    pw_stream_events streamEvents_{};
-
-    int syncSeq_ = -1;
-    bool synced_ = false;
-    bool sinkFound_ = false;
-    bool failed_ = false;
-    std::string error_;  // why, once failed
-    pw_stream_state state_ = PW_STREAM_STATE_UNCONNECTED;
-
-    // The graph's timeline, seen from the data thread: a cycle that starts elsewhere than
-    // where the last one ended was missed. A second call within one cycle (a converter in
-    // front of the stream asking for more) is the same cycle, not a miss.
-    spa_io_position* position_ = nullptr;
-    std::uint64_t cyclePosition_ = 0;
-    std::uint64_t nextPosition_ = 0;
-    std::uint64_t cleanFrames_ = 0;                           // played since the last missed cycle or change of latency
-    std::atomic<int> latencyFrames_ = smallestLatencyFrames;  // asked for, or to be asked for
-};
+PipeWireStream::PipeWireStream(SynthEngine& engine)
+    : PlaybackStream(engine, pipeWireStreams.name, SynthEngine::sampleRate, smallestLatencyFrames, pauseAfterSeconds)
+{
+}
 
 PipeWireStream::~PipeWireStream()
 {
@@ -225,7 +151,7 @@ std::string PipeWireStream::awaitSetup(Done done)
         return std::string("pw_thread_loop_get_time: ") + spa_strerror(result);
     while (!done() && !failed_) {
         if (pw_thread_loop_timed_wait_full(loop_, &deadline) == -ETIMEDOUT)
-            return "PipeWire did not answer within " + std::to_string(setupTimeoutNs / 1'000'000'000) + " s";
+            return "PipeWire did not answer within " + std::to_string(streamSetupTimeout.count()) + " s";
     }
     return failed_ ? error_ : "";
 }
@@ -286,95 +212,6 @@ void PipeWireStream::onIoChanged(void* self, std::uint32_t id, void* area, std::
     if (id == SPA_IO_Position)
         static_cast<PipeWireStream*>(self)->position_ = static_cast<spa_io_position*>(area);
 }
-
-void PipeWireStream::onProcess(void* self)
-{
-    auto& stream = *static_cast<PipeWireStream*>(self);
-    pw_buffer* buffer = pw_stream_dequeue_buffer(stream.stream_);
-    if (buffer == nullptr)
-        return;
-    spa_data& data = buffer->buffer->datas[0];
-    if (data.data != nullptr) {
-        auto frames = static_cast<std::uint32_t>(data.maxsize / streamFrameBytes);
-        if (buffer->requested != 0)
-            frames = std::min(frames, static_cast<std::uint32_t>(buffer->requested));
-        stream.renderInterleaved(static_cast<float*>(data.data), static_cast<int>(frames));
-        data.chunk->offset = 0;
-        data.chunk->stride = streamFrameBytes;
-        data.chunk->size = frames * streamFrameBytes;
-    }
-    pw_stream_queue_buffer(stream.stream_, buffer);
-    stream.followCycle();
-}
-
-void PipeWireStream::followCycle()
-{
-    const spa_io_position* position = position_;
-    if (position == nullptr)
-        return;
-    const std::uint64_t cycle = position->clock.position;
-    if (nextPosition_ != 0 && cycle == cyclePosition_)
-        return;
-    const int latency = latencyFrames_;
-    if (nextPosition_ != 0 && cycle != nextPosition_) {
-        countUnderrun();
-        cleanFrames_ = 0;
-        if (latency < largestLatencyFrames) {
-            latencyFrames_ = latency * 2;
-            invokeOnLoop(applyLatency);
-        }
-    } else if ((cleanFrames_ += position->clock.duration) >=
-                   std::uint64_t{cleanSpellSeconds} * static_cast<std::uint64_t>(sampleRate()) &&
-               latency > smallestLatencyFrames) {
-        cleanFrames_ = 0;
-        latencyFrames_ = latency / 2;
-        invokeOnLoop(applyLatency);
-    }
-    cyclePosition_ = cycle;
-    nextPosition_ = cycle + position->clock.duration;
-}
-
-void PipeWireStream::invokeOnLoop(spa_invoke_func_t function)
-{
-    pw_loop_invoke(pw_thread_loop_get_loop(loop_), function, 0, nullptr, 0, false, this);
-}
-
-int PipeWireStream::applyLatency(spa_loop*, bool, std::uint32_t, const void*, std::size_t, void* self)
-{
-    auto& stream = *static_cast<PipeWireStream*>(self);
-    const int frames = stream.latencyFrames_;
-    const std::string latency = std::to_string(frames) + "/" + std::to_string(stream.sampleRate());
-    const spa_dict_item items[] = {SPA_DICT_ITEM_INIT(PW_KEY_NODE_LATENCY, latency.c_str())};
-    const spa_dict properties = SPA_DICT_INIT_ARRAY(items);
-    if (stream.stream_ != nullptr && pw_stream_update_properties(stream.stream_, &properties) >= 0) {
-        stream.setBufferFrames(frames);
-        debugLine("audio: " + std::string(stream.name()) + " asks for a quantum of " + latency);
-    }
-    return 0;
-}
-
-void PipeWireStream::pauseStream()
-{
-    invokeOnLoop(pauseIfStillQuiet);
-}
-
-int PipeWireStream::pauseIfStillQuiet(spa_loop*, bool, std::uint32_t, const void*, std::size_t, void* self)
-{
-    auto& stream = *static_cast<PipeWireStream*>(self);
-    if (stream.paused() && stream.stream_ != nullptr && pw_stream_set_active(stream.stream_, false) >= 0)
-        stream.reportPause();
-    return 0;
-}
-
-void PipeWireStream::resumeStream()
-{
-    pw_thread_loop_lock(loop_);
-    if (stream_ != nullptr)
-        pw_stream_set_active(stream_, true);
-    pw_thread_loop_unlock(loop_);
-}
-
-}  // namespace
 
 const AudioStreamKind pipeWireStreams{"pipewire", openStream<PipeWireStream>};
 

@@ -1,6 +1,8 @@
 #include "synthengine.h"
 
+#include "commalist.h"
 #include "debuglog.h"
+#include "eventring.h"
 #include "librarylogs.h"
 
 #include <malloc.h>
@@ -8,47 +10,17 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cmath>
 #include <utility>
 
 namespace winmm {
 namespace {
 
-// Ring slots a message may take, measured with TimGM6mb. A note-on takes up to about 120 slots
-// (most when it releases an earlier note on the same key); it is reserved at 256 so that the
-// layered instruments of bigger soundfonts stay covered. A note-off releases the voices of one
-// note (FluidSynth releases a key's earlier note when the key is struck again). Controllers,
-// pressure and pitch bend take nothing while no voice sounds and up to 4 slots per sounding
-// voice, balance and pan 8; resetting all controllers, or the whole synthesizer, takes about
-// 600 as soon as one voice sounds.
-constexpr int noteOnSlots = 256;
-constexpr int noteOffSlots = 32;
-constexpr int resetSlots = 640;
-
-int slotsFor(const ShortMessage& message, const FluidSynthesizer& synth)
-{
-    if (message.isNoteOn())
-        return noteOnSlots;
-    if (message.isNoteOff())
-        return noteOffSlots;
-    const int activeVoices = synth.activeVoices();
-    if (activeVoices == 0)
-        return 0;
-    if (message.isController(control::resetAllControllers) || message.status() == ShortMessage::systemResetStatus)
-        return resetSlots;
-    const bool panOrBalance = message.isController(control::balance) || message.isController(control::pan);
-    return (panOrBalance ? 8 : 4) * activeVoices + 8;
-}
-
 // Messages that select presets: with samples loaded on first use, they may read the soundfont.
-// They take at most resetSlots of the ring.
+// They take at most resetRingSlots of the ring.
 bool selectsPresets(const ShortMessage& message)
 {
     return message.kind() == 0xC0 || message.status() == ShortMessage::systemResetStatus;
 }
-
-// The share of the ring filled before the renderer catches up.
-constexpr int usableRingPercent = 75;
 
 // A sink that has not rendered for this long has stopped.
 constexpr std::chrono::milliseconds renderTimeout{500};
@@ -69,11 +41,11 @@ void renderScratch(FluidSynthesizer& synth)
 
 std::unique_ptr<SynthEngine> SynthEngine::load(std::vector<std::filesystem::path> candidates)
 {
-    // The places looked at, joined only for the account: the open does not pay for them.
+    // The places looked at, joined only for the debug log: the open does not pay for them.
     std::string places;
     if (debugging()) {
         for (const auto& path : candidates)
-            places += (places.empty() ? "" : ", ") + path.string();
+            appendListed(places, path.string());
     }
     // Paths that are not there are passed over in silence.
     std::erase_if(candidates, [](const auto& path) {
@@ -107,7 +79,7 @@ void SynthEngine::loadFirst(const std::vector<std::filesystem::path>& candidates
 
     std::lock_guard lock(callerMutex_);
     if (loaded) {
-        ringCapacity_ = synth->polyphony() * 64 * usableRingPercent / 100;
+        ringCapacity_ = usableRingSlots(synth->polyphony());
         {
             std::scoped_lock synthLocks(apiMutex_, renderMutex_);
             synth_ = std::move(synth);
@@ -238,11 +210,11 @@ MMRESULT SynthEngine::enqueue(const ShortMessage& message)
 // at a time), so the room only grows.
 MMRESULT SynthEngine::applyNow(const ShortMessage& message)
 {
-    if (!awaitAudioThread([this] { return queue_.empty() && ringHasRoom(resetSlots); }))
+    if (!awaitAudioThread([this] { return queue_.empty() && ringHasRoom(resetRingSlots); }))
         return MIDIERR_NOTREADY;
     std::lock_guard api(apiMutex_);
     const bool played = synth_->play(message);
-    ringSlots_ += resetSlots;
+    ringSlots_ += resetRingSlots;
     if (!played)
         return MIDIERR_NOTREADY;
     synth_->keepChannelPresets();
@@ -273,79 +245,6 @@ void SynthEngine::setVolume(float left, float right)
 {
     leftGain_ = left;
     rightGain_ = right;
-}
-
-bool SynthEngine::ringHasRoom(int slots) const
-{
-    const int taken = ringSlots_;
-    return taken == 0 || taken + slots <= ringCapacity_;
-}
-
-void SynthEngine::applyQueued()
-{
-    while (const auto message = queue_.front()) {
-        const int slots = slotsFor(*message, *synth_);
-        if (!ringHasRoom(slots))
-            return;
-        // What FluidSynth can still refuse here is a note on a channel whose program the
-        // soundfont lacks: silence, as on a sound module without that instrument.
-        synth_->play(*message);
-        ringSlots_ += slots;
-        queue_.pop();
-    }
-}
-
-void SynthEngine::render(int frames, float* left, float* right)
-{
-    std::fill_n(left, frames, 0.0f);
-    std::fill_n(right, frames, 0.0f);
-    std::unique_lock render(renderMutex_, std::try_to_lock);
-    if (!render || synth_ == nullptr || sink_ == nullptr)
-        return;
-    bool voicesSound = true;
-    if (std::unique_lock api(apiMutex_, std::try_to_lock); api) {
-        applyQueued();
-        voicesSound = synth_->activeVoices() > 0 || !queue_.empty();
-    }
-    // Long silent, with nothing on its way: the silence is known without FluidSynth.
-    if (!voicesSound && ringSlots_ == 0 && quietFrames_ >= static_cast<std::uint64_t>(synth_->sampleRate())) {
-        quietFrames_ += static_cast<std::uint64_t>(frames);
-        return;
-    }
-    if (!renderBlock(frames, left, right))
-        return;
-    countQuiet(frames, left, right, voicesSound);
-    const float leftGain = leftGain_;
-    const float rightGain = rightGain_;
-    for (int i = 0; i < frames; ++i) {
-        left[i] *= leftGain;
-        right[i] *= rightGain;
-    }
-}
-
-void SynthEngine::countQuiet(int frames, const float* left, const float* right, bool voicesSound)
-{
-    // Below this the reverb's tail is inaudible (-100 dBFS).
-    constexpr float silentLevel = 1e-5f;
-    const auto sounds = [](float sample) { return std::fabs(sample) > silentLevel; };
-    if (voicesSound || std::any_of(left, left + frames, sounds) || std::any_of(right, right + frames, sounds))
-        quietFrames_ = 0;
-    else
-        quietFrames_ += static_cast<std::uint64_t>(frames);
-}
-
-bool SynthEngine::renderBlock(int frames, float* left, float* right)
-{
-    // FluidSynth takes its ring's events in when it starts a block of its own, which not every
-    // call does (it may still hold rendered frames): only then are their slots free again.
-    const int taken = ringSlots_;
-    const std::uint64_t intakes = synth_->eventIntakes();
-    if (!synth_->render(frames, left, right))
-        return false;
-    if (synth_->eventIntakes() != intakes)
-        ringSlots_ -= taken;
-    ++renders_;
-    return true;
 }
 
 }  // namespace winmm

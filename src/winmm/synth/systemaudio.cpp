@@ -1,10 +1,11 @@
 #include "audiostreams.h"
 
+#include "caseless.h"
+#include "commalist.h"
 #include "debuglog.h"
+#include "environment.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdlib>
 #include <string>
 
 namespace winmm {
@@ -14,11 +15,11 @@ std::string names(std::span<const AudioStreamKind* const> kinds)
 {
     std::string list;
     for (const AudioStreamKind* kind : kinds)
-        list += (list.empty() ? "" : ", ") + std::string(kind->name);
+        appendListed(list, kind->name);
     return list;
 }
 
-std::string describe(const ServerStream& stream)
+std::string describe(const PlaybackStream& stream)
 {
     const int rate = stream.sampleRate();
     const int frames = stream.bufferFrames();
@@ -32,12 +33,8 @@ std::string describe(const ServerStream& stream)
 std::unique_ptr<AudioSink> openFirstStream(SynthEngine& engine, std::span<const AudioStreamKind* const> kinds,
                                            std::string_view choice)
 {
-    const auto sameLetter = [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    };
     const auto chosen = [&](const AudioStreamKind* kind) {
-        return choice.empty() ||
-               std::equal(kind->name.begin(), kind->name.end(), choice.begin(), choice.end(), sameLetter);
+        return choice.empty() || equalIgnoringCase(kind->name, choice);
     };
     if (std::none_of(kinds.begin(), kinds.end(), chosen)) {
         warningLine("MIDITEST_AUDIO=" + std::string(choice) + " names no audio output; the outputs are " +
@@ -47,7 +44,7 @@ std::unique_ptr<AudioSink> openFirstStream(SynthEngine& engine, std::span<const 
     for (const AudioStreamKind* kind : kinds) {
         if (!chosen(kind))
             continue;
-        Opening<ServerStream> opening = kind->open(engine);
+        Opening<PlaybackStream> opening = kind->open(engine);
         if (opening.device != nullptr) {
             debugLine("audio: " + describe(*opening.device));
             return std::move(opening.device);
@@ -61,8 +58,7 @@ std::unique_ptr<AudioSink> openFirstStream(SynthEngine& engine, std::span<const 
 
 std::unique_ptr<AudioSink> openSystemAudio(SynthEngine& engine)
 {
-    const char* choice = std::getenv("MIDITEST_AUDIO");
-    return openFirstStream(engine, audioStreamKinds, choice != nullptr ? choice : "");
+    return openFirstStream(engine, audioStreamKinds, environmentSetting("MIDITEST_AUDIO").value_or(""));
 }
 
 }  // namespace winmm

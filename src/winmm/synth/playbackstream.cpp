@@ -1,4 +1,4 @@
-#include "serverstream.h"
+#include "playbackstream.h"
 
 #include "debuglog.h"
 
@@ -9,26 +9,26 @@
 
 namespace winmm {
 
-ServerStream::ServerStream(SynthEngine& engine, std::string_view name, int sampleRate, int bufferFrames,
+PlaybackStream::PlaybackStream(SynthEngine& engine, std::string_view name, int sampleRate, int bufferFrames,
                            int pauseAfterSeconds)
     : engine_(engine), name_(name), pauseAfterSeconds_(pauseAfterSeconds), sampleRate_(sampleRate),
       bufferFrames_(bufferFrames)
 {
 }
 
-void ServerStream::reportPause() const
+void PlaybackStream::reportPause() const
 {
     debugLine("audio: " + std::string(name_) + " paused: the synthesizer has been silent for " +
               std::to_string(pauseAfterSeconds_) + " s");
 }
 
-void ServerStream::setPlaying(bool playing)
+void PlaybackStream::setPlaying(bool playing)
 {
     if (playing_.exchange(playing) && !playing)
         debugLine("audio: " + std::string(name_) + " stopped playing");
 }
 
-void ServerStream::renderInterleaved(float* out, int frames)
+void PlaybackStream::renderInterleaved(float* out, int frames)
 {
     while (frames > 0) {
         const int chunk = std::min(frames, chunkFrames);
@@ -50,12 +50,12 @@ void ServerStream::renderInterleaved(float* out, int frames)
     }
 }
 
-bool ServerStream::quietLongEnough() const
+bool PlaybackStream::quietLongEnough() const
 {
     return engine_.quietFrames() >= static_cast<std::uint64_t>(pauseAfterSeconds_) * sampleRate_;
 }
 
-void ServerStream::wake()
+void PlaybackStream::wake()
 {
     if (paused_.exchange(false)) {
         resumeStream();

@@ -1,4 +1,4 @@
-// The service's account on request (this test runs with MIDITEST_DEBUG=1): which audio outputs
+// The service's debug log (this test runs with MIDITEST_DEBUG=1): which audio outputs
 // it tried, in their order or only the one chosen, why each declined and which one plays; and,
 // where nothing opens, why the open answers MIDIERR_NODEVICE.
 
@@ -20,12 +20,12 @@ namespace {
 
 using winmm::AudioStreamKind;
 using winmm::Opening;
-using winmm::ServerStream;
+using winmm::PlaybackStream;
 using winmm::SynthEngine;
 
-class FakeStream final : public ServerStream {
+class FakeStream final : public PlaybackStream {
 public:
-    FakeStream(SynthEngine& engine, std::string_view name) : ServerStream(engine, name, 48000, 256) {}
+    FakeStream(SynthEngine& engine, std::string_view name) : PlaybackStream(engine, name, 48000, 256) {}
 };
 
 struct Fake {
@@ -36,12 +36,12 @@ constexpr Fake fakes[] = {{"first", "nothing listens"}, {"second", nullptr}, {"t
 std::vector<std::string> tried;
 
 template <int index>
-Opening<ServerStream> openFake(SynthEngine& engine)
+Opening<PlaybackStream> openFake(SynthEngine& engine)
 {
     const Fake& fake = fakes[index];
     tried.push_back(fake.name);
     if (fake.declines != nullptr)
-        return winmm::declined<ServerStream>(fake.declines);
+        return winmm::declined<PlaybackStream>(fake.declines);
     return {std::make_unique<FakeStream>(engine, fake.name), {}};
 }
 
@@ -52,7 +52,7 @@ struct ChoiceCase {
     const char* choice;
     std::vector<std::string> tried;
     const char* plays;  // null: none
-    std::string account;
+    std::string debugLog;
 };
 
 class Choice : public ::testing::TestWithParam<ChoiceCase> {
@@ -69,13 +69,13 @@ TEST_P(Choice, TriesTheChosenOutputsInOrderAndSaysWhatHappened)
     tried.clear();
     ::testing::internal::CaptureStderr();
     const auto sink = winmm::openFirstStream(*engine, table, c.choice);
-    const std::string account = ::testing::internal::GetCapturedStderr();
+    const std::string debugLog = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(tried, c.tried);
     if (c.plays == nullptr)
         EXPECT_EQ(sink, nullptr);
     else
-        EXPECT_EQ(dynamic_cast<const ServerStream&>(*sink).name(), c.plays);
-    EXPECT_EQ(account, c.account);
+        EXPECT_EQ(dynamic_cast<const PlaybackStream&>(*sink).name(), c.plays);
+    EXPECT_EQ(debugLog, c.debugLog);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -100,31 +100,31 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr,
                    "miditest: MIDITEST_AUDIO=fourth names no audio output; the outputs are first, second, third\n"}));
 
-// The lines of the account that begin so, in their order.
-std::vector<std::string> linesStarting(const std::string& account, const std::string& start)
+// The lines of the debug log that begin so, in their order.
+std::vector<std::string> linesStarting(const std::string& debugLog, const std::string& start)
 {
     std::vector<std::string> lines;
     std::size_t from = 0;
-    for (std::size_t end; (end = account.find('\n', from)) != std::string::npos; from = end + 1) {
-        if (account.compare(from, start.size(), start) == 0)
-            lines.push_back(account.substr(from + start.size(), end - from - start.size()));
+    for (std::size_t end; (end = debugLog.find('\n', from)) != std::string::npos; from = end + 1) {
+        if (debugLog.compare(from, start.size(), start) == 0)
+            lines.push_back(debugLog.substr(from + start.size(), end - from - start.size()));
     }
     return lines;
 }
 
 // No sequencer, a runtime folder without PipeWire, no PulseAudio, no JACK and no sound card:
-// the account gives a reason for each.
+// the debug log gives a reason for each.
 class NothingThere : public ::testing::Test {
 protected:
     void SetUp() override
     {
         if (std::filesystem::exists("/dev/snd"))
             GTEST_SKIP() << "this machine has sound devices";
-        runtime_ = std::filesystem::temp_directory_path() / ("miditest-account-" + std::to_string(getpid()));
+        runtime_ = std::filesystem::temp_directory_path() / ("miditest-debuglog-" + std::to_string(getpid()));
         std::filesystem::create_directories(runtime_);
         setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
         setenv("PULSE_SERVER", "unix:/nonexistent/miditest-no-server", 1);
-        setenv("JACK_DEFAULT_SERVER", ("miditest-account-" + std::to_string(getpid())).c_str(), 1);
+        setenv("JACK_DEFAULT_SERVER", ("miditest-debuglog-" + std::to_string(getpid())).c_str(), 1);
         winmm::useEnvironment(winmm::Environment::system());
     }
     void TearDown() override
@@ -133,8 +133,8 @@ protected:
         std::filesystem::remove_all(runtime_);
     }
 
-    // The account of an open and of one message, which finds no audio output either.
-    std::string openAccount()
+    // The debug log of an open and of one message, which finds no audio output either.
+    std::string openDebugLog()
     {
         HMIDIOUT h{};
         ::testing::internal::CaptureStderr();
@@ -156,36 +156,36 @@ std::vector<std::string> names(const std::vector<std::string>& declines)
     return result;
 }
 
-TEST_F(NothingThere, TheAccountSaysWhyEveryOutputDeclined)
+TEST_F(NothingThere, TheDebugLogSaysWhyEveryOutputDeclined)
 {
-    const std::string account = openAccount();
-    const auto declines = linesStarting(account, "miditest: audio: ");
+    const std::string debugLog = openDebugLog();
+    const auto declines = linesStarting(debugLog, "miditest: audio: ");
     const std::vector<std::string> search{"pipewire", "pulseaudio", "alsa", "jack", "no"};
     std::vector<std::string> twice = search;
     twice.insert(twice.end(), search.begin(), search.end());
-    ASSERT_EQ(names(declines), twice) << "looked for at the open and again for the message\n" << account;
-    EXPECT_NE(declines[0].find("no PipeWire socket"), std::string::npos) << account;
-    EXPECT_NE(declines[1].find("at unix:/nonexistent/miditest-no-server (PULSE_SERVER)"), std::string::npos) << account;
-    EXPECT_NE(declines[1].find("Connection refused"), std::string::npos) << account;
-    EXPECT_NE(declines[3].find("no JACK server runs"), std::string::npos) << account;
-    const auto sequencer = linesStarting(account, "miditest: sequencer: none: ");
-    ASSERT_EQ(sequencer.size(), 1u) << account;
-    EXPECT_NE(sequencer[0].find("modprobe snd-seq"), std::string::npos) << account;
-    EXPECT_EQ(linesStarting(account, "miditest: message 91 31 80: to the synthesizer, answered 67").size(), 1u)
-        << account;
+    ASSERT_EQ(names(declines), twice) << "looked for at the open and again for the message\n" << debugLog;
+    EXPECT_NE(declines[0].find("no PipeWire socket"), std::string::npos) << debugLog;
+    EXPECT_NE(declines[1].find("at unix:/nonexistent/miditest-no-server (PULSE_SERVER)"), std::string::npos) << debugLog;
+    EXPECT_NE(declines[1].find("Connection refused"), std::string::npos) << debugLog;
+    EXPECT_NE(declines[3].find("no JACK server runs"), std::string::npos) << debugLog;
+    const auto sequencer = linesStarting(debugLog, "miditest: sequencer: none: ");
+    ASSERT_EQ(sequencer.size(), 1u) << debugLog;
+    EXPECT_NE(sequencer[0].find("modprobe snd-seq"), std::string::npos) << debugLog;
+    EXPECT_EQ(linesStarting(debugLog, "miditest: message 91 31 80: to the synthesizer, answered 67").size(), 1u)
+        << debugLog;
 }
 
 TEST_F(NothingThere, AChosenOutputIsTheOnlyOneTried)
 {
     setenv("MIDITEST_AUDIO", "JACK", 1);  // in any case
-    const std::string account = openAccount();
-    EXPECT_EQ(names(linesStarting(account, "miditest: audio: ")),
+    const std::string debugLog = openDebugLog();
+    EXPECT_EQ(names(linesStarting(debugLog, "miditest: audio: ")),
               (std::vector<std::string>{"jack", "no", "jack", "no"}))
-        << account;
+        << debugLog;
 }
 
 // A library loaded at run time that is not there, or lacks a function, is named in the
-// account with the loader's reason; one that is there binds its functions.
+// debug log with the loader's reason; one that is there binds its functions.
 TEST(RuntimeLibrary, SaysWhyALibraryOrAFunctionIsMissing)
 {
     ::testing::internal::CaptureStderr();
@@ -195,17 +195,17 @@ TEST(RuntimeLibrary, SaysWhyALibraryOrAFunctionIsMissing)
     const bool absBound = c && c->bind("abs", abs);
     int (*none)() = nullptr;
     const bool noneBound = c && c->bind("miditest_no_such_function", none);
-    const std::string account = ::testing::internal::GetCapturedStderr();
+    const std::string debugLog = ::testing::internal::GetCapturedStderr();
 
     EXPECT_FALSE(missing.has_value());
-    ASSERT_TRUE(absBound) << account;
+    ASSERT_TRUE(absBound) << debugLog;
     EXPECT_EQ(abs(-3), 3);
     EXPECT_FALSE(noneBound);
     EXPECT_EQ(none, nullptr);
-    EXPECT_EQ(linesStarting(account, "miditest: library: libmiditest-none.so.0 does not load: ").size(), 1u) << account;
-    EXPECT_EQ(linesStarting(account, "miditest: library: libc.so.6 has no function miditest_no_such_function").size(),
+    EXPECT_EQ(linesStarting(debugLog, "miditest: library: libmiditest-none.so.0 does not load: ").size(), 1u) << debugLog;
+    EXPECT_EQ(linesStarting(debugLog, "miditest: library: libc.so.6 has no function miditest_no_such_function").size(),
               1u)
-        << account;
+        << debugLog;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
-// What every stream of a sound server or device holds: the engine it renders, its name, the
-// rate and buffer it plays with, whether it still plays and how often its server ran out of
-// audio; and the timing and thread priority the streams share.
+// What every playback stream holds, whether it plays through a sound server or straight on a
+// device: the engine it renders, its name, the rate and buffer it plays with, whether it still
+// plays and how often its output ran out of audio; and the timing and thread priority the
+// streams share.
 
 #include "audiosink.h"
 #include "opening.h"
@@ -19,10 +20,10 @@ namespace winmm {
 inline constexpr int streamChannels = 2;
 inline constexpr int streamFrameBytes = streamChannels * static_cast<int>(sizeof(float));
 
-class ServerStream : public AudioSink {
+class PlaybackStream : public AudioSink {
 public:
-    ServerStream(const ServerStream&) = delete;
-    ServerStream& operator=(const ServerStream&) = delete;
+    PlaybackStream(const PlaybackStream&) = delete;
+    PlaybackStream& operator=(const PlaybackStream&) = delete;
 
     int sampleRate() const final { return sampleRate_; }
     bool playing() const final { return playing_; }
@@ -37,7 +38,7 @@ protected:
     // How long the synthesizer is quiet before a stream pauses, unless the stream says otherwise.
     static constexpr int defaultPauseAfterSeconds = 3;
 
-    ServerStream(SynthEngine& engine, std::string_view name, int sampleRate, int bufferFrames,
+    PlaybackStream(SynthEngine& engine, std::string_view name, int sampleRate, int bufferFrames,
                  int pauseAfterSeconds = defaultPauseAfterSeconds);
 
     SynthEngine& engine() { return engine_; }
@@ -54,15 +55,15 @@ protected:
     // that pauseStream started.
     virtual void resumeStream() {}
     bool paused() const { return paused_; }
-    // What a stream that paused says in the debug account, off the audio thread.
+    // What a stream that paused says in the debug log, off the audio thread.
     void reportPause() const;
 
     void setSampleRate(int rate) { sampleRate_ = rate; }
     void setBufferFrames(int frames) { bufferFrames_ = frames; }
-    // A stream that played and stops (its server went away, say) says so in the debug account.
+    // A stream that played and stops (its server went away, say) says so in the debug log.
     void setPlaying(bool playing);
     // First thing a stream's destructor does: closed by the service, it stops playing without
-    // a word in the account.
+    // a word in the debug log.
     void closing() { playing_ = false; }
     void countUnderrun() { underruns_.fetch_add(1, std::memory_order_relaxed); }
 
@@ -86,11 +87,11 @@ private:
 // Makes a stream of this kind for the engine and opens it: Stream::open answers why the stream
 // does not play, or nothing when it does.
 template <typename Stream>
-Opening<ServerStream> openStream(SynthEngine& engine)
+Opening<PlaybackStream> openStream(SynthEngine& engine)
 {
     auto stream = std::make_unique<Stream>(engine);
     if (std::string reason = stream->open(); !reason.empty())
-        return declined<ServerStream>(std::move(reason));
+        return declined<PlaybackStream>(std::move(reason));
     return {std::move(stream), {}};
 }
 

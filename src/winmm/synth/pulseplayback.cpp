@@ -1,0 +1,97 @@
+// The PulseAudio stream at play: it writes what the server asks for, asks for more latency
+// each time the server runs out of audio and for less after a clean spell, and is corked while
+// the synthesizer is silent.
+
+#include "debuglog.h"
+#include "pulsestream.h"
+#include "streamtimings.h"
+
+#include <algorithm>
+#include <string>
+
+namespace winmm {
+
+pa_buffer_attr PulseStream::bufferFor(int latencyFrames)
+{
+    const auto bytes = [](int frames) { return static_cast<std::uint32_t>(frames * streamFrameBytes); };
+    pa_buffer_attr buffer{};
+    buffer.maxlength = static_cast<std::uint32_t>(-1);
+    buffer.tlength = bytes(latencyFrames);
+    buffer.prebuf = bytes(requestFrames);
+    buffer.minreq = bytes(requestFrames);
+    buffer.fragsize = static_cast<std::uint32_t>(-1);
+    return buffer;
+}
+
+void PulseStream::askLatency(int frames)
+{
+    cleanFrames_ = 0;
+    const pa_buffer_attr buffer = bufferFor(frames);
+    pa_operation* operation = pa_stream_set_buffer_attr(stream_, &buffer, nullptr, nullptr);
+    if (operation == nullptr) {
+        debugLine(lastError("audio: pulseaudio cannot change its latency"));
+        return;
+    }
+    pa_operation_unref(operation);
+    latencyFrames_ = frames;
+    debugLine("audio: " + std::string(name()) + " asks for " + std::to_string(frames) + " frames of latency");
+}
+
+void PulseStream::onBufferChanged(pa_stream* pulseStream, void* self)
+{
+    if (const pa_buffer_attr* granted = pa_stream_get_buffer_attr(pulseStream))  // what the server made of it
+        static_cast<PulseStream*>(self)->setBufferFrames(static_cast<int>(granted->tlength / streamFrameBytes));
+}
+
+// In the write callback, with the loop locked.
+void PulseStream::pauseStream()
+{
+    if (pa_operation* operation = pa_stream_cork(stream_, 1, nullptr, nullptr)) {
+        pa_operation_unref(operation);
+        reportPause();
+    }
+}
+
+void PulseStream::resumeStream()
+{
+    pa_threaded_mainloop_lock(loop_);
+    if (pa_operation* operation = pa_stream_cork(stream_, 0, nullptr, nullptr))
+        pa_operation_unref(operation);
+    pa_threaded_mainloop_unlock(loop_);
+}
+
+void PulseStream::onWrite(pa_stream* pulseStream, std::size_t bytes, void* self)
+{
+    auto& stream = *static_cast<PulseStream*>(self);
+    if (!stream.priorityRaised_) {
+        raiseToRealtimePriority();
+        stream.priorityRaised_ = true;
+    }
+    while (bytes >= streamFrameBytes) {
+        void* data = nullptr;
+        std::size_t size = bytes;
+        if (pa_stream_begin_write(pulseStream, &data, &size) < 0 || data == nullptr)
+            return;
+        const auto frames = static_cast<int>(std::min(size, bytes) / streamFrameBytes);
+        stream.renderInterleaved(static_cast<float*>(data), frames);
+        const std::size_t written = static_cast<std::size_t>(frames) * streamFrameBytes;
+        if (pa_stream_write(pulseStream, data, written, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+            return;
+        bytes -= written;
+        stream.cleanFrames_ += frames;
+    }
+    if (stream.latencyFrames_ > firstLatencyFrames &&
+        stream.cleanFrames_ >= std::int64_t{cleanSpell.count()} * stream.sampleRate())
+        stream.askLatency(stream.latencyFrames_ - latencyStepFrames);
+}
+
+void PulseStream::onUnderflow(pa_stream*, void* self)
+{
+    auto& stream = *static_cast<PulseStream*>(self);
+    stream.countUnderrun();
+    // A paused stream runs out of audio by design.
+    if (!stream.paused() && stream.latencyFrames_ < largestLatencyFrames)
+        stream.askLatency(stream.latencyFrames_ + latencyStepFrames);
+}
+
+}  // namespace winmm
