@@ -4,6 +4,7 @@
 #include "commandline.h"
 #include "displayguard.h"
 #include "midiports.h"
+#include "productname.h"
 #include "tapplication.h"
 
 #include <cstdio>
@@ -57,7 +58,7 @@ int main(int argc, char* argv[])
         application = std::make_unique<TApplication>(argc, argv);
     }
     Application->Initialize();
-    Application->SetTitle("MIDI Test");
+    Application->SetTitle(productName);
     Application->CreateForm(fbrelox);
     return Application->Run();
 }

@@ -21,7 +21,7 @@ ShortMessage noteOff(std::size_t note)
     return ShortMessage::noteOff(static_cast<int>(note / keys), static_cast<std::uint8_t>(note % keys));
 }
 
-// "91 31 7F", as the account shows a message.
+// "91 31 7F", as the debug log shows a message.
 std::string hexBytes(const ShortMessage& message)
 {
     std::string text;
@@ -132,7 +132,7 @@ MMRESULT MapperOutput::deliver(Route route, const ShortMessage& message)
 {
     const MMRESULT result = output(route).send(message);
     if (debugging())
-        account(route, message, result);
+        logRoute(route, message, result);
     if (result != MMSYSERR_NOERROR)
         return result;
     Played& state = played(route);
@@ -144,7 +144,7 @@ MMRESULT MapperOutput::deliver(Route route, const ShortMessage& message)
     return result;
 }
 
-void MapperOutput::account(Route route, const ShortMessage& message, MMRESULT result)
+void MapperOutput::logRoute(Route route, const ShortMessage& message, MMRESULT result)
 {
     std::string line = "message " + hexBytes(message) + ": ";
     if (route == Route::Sequencer) {

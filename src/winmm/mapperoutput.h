@@ -54,8 +54,8 @@ private:
     MidiOutput& output(Route route);
     Played& played(Route route) { return played_[static_cast<std::size_t>(route)]; }
     MMRESULT deliver(Route route, const ShortMessage& message);
-    // Where a message went, in the service's account.
-    void account(Route route, const ShortMessage& message, MMRESULT result);
+    // Where a message went, in the debug log.
+    void logRoute(Route route, const ShortMessage& message, MMRESULT result);
     // A note off to every reachable output that holds its note; nothing when none does.
     std::optional<MMRESULT> releaseHeld(const ShortMessage& noteOff);
     void releaseAll();

@@ -20,7 +20,7 @@ public:
 class SubscribableOutput : public MidiOutput {
 public:
     virtual bool hasSubscribers() = 0;
-    // How many receive the messages now: for the service's account.
+    // How many receive the messages now: for the debug log.
     virtual int subscriberCount() = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "destinationfollower.h"
 
+#include "commalist.h"
 #include "debuglog.h"
 #include "kernelsequencer.h"
 #include "portnames.h"
@@ -25,7 +26,7 @@ std::string describeAll(const std::vector<ReceivingPort>& ports, std::size_t fro
 {
     std::string list;
     for (std::size_t i = from; i < ports.size(); ++i)
-        list += (list.empty() ? "" : ", ") + describePort(ports[i]);
+        appendListed(list, describePort(ports[i]));
     return list;
 }
 

@@ -1,5 +1,7 @@
 #include "portnames.h"
 
+#include "caseless.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -54,14 +56,6 @@ std::variant<PortName, std::string> parsePortName(std::string_view text)
     if (allDigits(name.client) && !addressNumber(name.client))
         return "a client number goes from 0 to " + std::to_string(largestAddress);
     return name;
-}
-
-bool containsIgnoringCase(std::string_view text, std::string_view part)
-{
-    const auto sameLetter = [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    };
-    return std::search(text.begin(), text.end(), part.begin(), part.end(), sameLetter) != text.end();
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace winmm {
 // names.
 std::vector<ReceivingPort> portsMatching(const PortName& name, std::span<const ReceivingPort> ports);
 
-// "20:0 (USB MIDI Interface: MIDI 1)", as the account names a port.
+// "20:0 (USB MIDI Interface: MIDI 1)", as the debug log names a port.
 std::string describePort(const ReceivingPort& port);
 
 }  // namespace winmm
