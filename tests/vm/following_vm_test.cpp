@@ -44,6 +44,13 @@ std::string numberedEvent(int n)
     return "Control change 0, controller 16, value " + std::to_string(n);
 }
 
+// Waits, up to 10 s, until aconnect -l shows nothing that contains text.
+void awaitClientsGone(const std::string& text)
+{
+    for (int tries = 0; tries < 200 && runProgram({"aconnect", "-l"}).find(text) != std::string::npos; ++tries)
+        std::this_thread::sleep_for(50ms);
+}
+
 std::string clientOf(const std::string& port)
 {
     return port.substr(0, port.find(':'));
@@ -84,6 +91,9 @@ TEST_F(Following, ADestinationThatComesGoesAndComesBackUnderANewNumberGetsTheMes
     expectTone(69);  // not there yet: the synthesizer plays
     sendAll({0x00004580});
 
+    // The kernel frees a client's number a little after it announced the client's exit: the
+    // aseqdumps of the tests before must be gone before numbers are counted on.
+    awaitClientsGone("'aseqdump'");
     std::optional<EventDump> dump(std::in_place);
     const std::string firstPort = dump->port();
     std::cout << "aseqdump appeared at " << firstPort << "\n";
@@ -99,6 +109,7 @@ TEST_F(Following, ADestinationThatComesGoesAndComesBackUnderANewNumberGetsTheMes
     sendAll({0x00004580});
 
     // Another client takes the number that was freed, as happens when devices come and go.
+    awaitClientsGone("client " + clientOf(firstPort) + ":");
     ChildProcess other({"arecordmidi", "-p", "14:0", "/tmp/other.mid"});
     for (int tries = 0; tries < 200 && runProgram({"aconnect", "-l"}).find("'arecordmidi'") == std::string::npos;
          ++tries)
@@ -149,20 +160,29 @@ std::set<std::string> aconnectOutputs(const std::set<std::string>& skipped)
     return ports;
 }
 
-TEST_F(Following, TheListIsWhatAconnectOffersLessTheProgramsOwnAndTheSystems)
+TEST_F(Following, TheListIsWhatAconnectOffersLessTheProgramsOwnTheSystemsAndInactivePorts)
 {
     EventDump dump;  // a client that comes and goes beside the kernel's
+    const PortOwner owner;
     const winmm::ReceivingPorts listing = winmm::listReceivingPorts();
     ASSERT_EQ(listing.error, "");
     std::set<std::string> listed;
     for (const auto& port : listing.ports) {
         listed.insert(std::to_string(port.client) + ":" + std::to_string(port.port));
+        EXPECT_EQ(port.passesOn, port.clientName == "Midi Through") << port.clientName;
         std::cout << "listed: " << port.client << ":" << port.port << "  " << port.clientName << "  " << port.portName
                   << "\n";
     }
     std::cout << "aconnect -o:\n" << runProgram({"aconnect", "-o"});
-    EXPECT_EQ(listed, aconnectOutputs({"MIDI Test", "System"}));
+    // aconnect lists inactive ports up to alsa-utils 1.2.9, and never ports without
+    // subscription rights.
+    std::set<std::string> offered = aconnectOutputs({"MIDI Test", "System"});
+    offered.erase(owner.address("inactive"));
+    EXPECT_EQ(listed, offered);
     EXPECT_TRUE(listed.contains(dump.port()));
+    EXPECT_TRUE(listed.contains(owner.address("receives")));
+    EXPECT_FALSE(listed.contains(owner.address("private")));
+    EXPECT_FALSE(listed.contains(owner.address("inactive")));
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 # side, ALSA's configuration, the soundfont, the sound modules the tests load, and the init
 # script.
 #   make-initramfs.sh KERNEL_DIR INIT_SCRIPT OUTPUT PROGRAM [LIBRARY...]
-# LIBRARY: a library the program loads at run time, by the name it loads it by.
+# LIBRARY: a library the program loads at run time, by the name it loads it by, or by its path
+# (a toolkit's plugin), where it is then copied to.
 set -euo pipefail
 kernel=$1 init=$2 output=$3 program=$4
 shift 4
@@ -38,6 +39,12 @@ copy_with_libraries() {
 }
 copy_with_libraries "$program" "$root/usr/bin/$(basename "$program")"
 for name in "$@"; do
+  if [[ $name == /* ]]; then
+    mkdir -p "$root$(dirname "$name")"
+    cp -L "$name" "$root$name"
+    copy_libraries_of "$name"
+    continue
+  fi
   # awk reads to the end: leaving at the first match would end ldconfig with SIGPIPE, a failure
   # under pipefail.
   library=$(/sbin/ldconfig -p | awk -v name="$name" '$1 == name && /x86-64/ && !found {print $NF; found = 1}')

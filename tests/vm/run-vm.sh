@@ -2,7 +2,8 @@
 # Boots Debian's kernel under QEMU (software emulation) with an initramfs holding the tests,
 # shows the machine's console and passes when the machine reports that every test passed.
 #   run-vm.sh KERNEL_DIR WORK_DIR TEST_PROGRAM [LIBRARY...]
-# LIBRARY: a library the test program loads at run time, by its name (libfluidsynth.so.3).
+# LIBRARY: a library the test program loads at run time, by its name (libfluidsynth.so.3) or
+# by its path (the toolkit's platform plugin).
 set -euo pipefail
 here=$(dirname "$0")
 kernel=$1 work=$2 program=$3

@@ -1,5 +1,6 @@
 #include "sequencerpeers.h"
 
+#include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <poll.h>
 #include <sstream>
 #include <thread>
@@ -174,7 +176,7 @@ Subscription::~Subscription()
     runProgram({"aconnect", "-d", servicePort, destination_});
 }
 
-RawMidiPort::RawMidiPort()
+RawMidiPort::RawMidiPort(Subscribe subscribe)
 {
     // The virtual card is the only one with MIDI devices; its sequencer client is named
     // after the card.
@@ -192,7 +194,8 @@ RawMidiPort::RawMidiPort()
         std::uint8_t none;
         if (::read(device_, &none, 1) >= 0 || errno != EAGAIN)
             ADD_FAILURE() << "the raw MIDI device is not empty or cannot be read";
-        subscription_.emplace("Virtual Raw MIDI " + std::to_string(card) + "-0:0");
+        if (subscribe == Subscribe::ServicePort)
+            subscription_.emplace("Virtual Raw MIDI " + std::to_string(card) + "-0:0");
         return;
     }
     ADD_FAILURE() << "no raw MIDI device: is snd-virmidi loaded?";
@@ -287,4 +290,68 @@ std::vector<float> recordSynthesizer(double seconds)
     }
     EXPECT_EQ(static_cast<long>(left.size()), frames) << "arecord delivered less than asked";
     return left;
+}
+
+namespace {
+
+void writeToDriver(const char* file)
+{
+    const std::string path = std::string("/sys/bus/platform/drivers/snd_virmidi/") + file;
+    std::ofstream control(path);
+    control << "snd_virmidi.0" << std::flush;
+    if (!control)
+        ADD_FAILURE() << "cannot write snd_virmidi.0 to " << path;
+}
+
+// A port capability the kernel keeps from 6.5 on; earlier kernels keep the bit as given.
+constexpr unsigned int inactivePort = 1u << 8;
+
+}  // namespace
+
+void unplugVirtualCard()
+{
+    writeToDriver("unbind");
+}
+
+void replugVirtualCard()
+{
+    writeToDriver("bind");
+}
+
+PortOwner::PortOwner()
+{
+    if (snd_seq_open(&sequencer_, "hw", SND_SEQ_OPEN_DUPLEX, 0) < 0) {
+        ADD_FAILURE() << "cannot open the sequencer";
+        sequencer_ = nullptr;
+        return;
+    }
+    snd_seq_set_client_name(sequencer_, "Port Owner");
+    constexpr unsigned int sendable = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
+    for (const auto& [name, capability] :
+         {std::pair{"receives", sendable}, std::pair{"private", unsigned{SND_SEQ_PORT_CAP_WRITE}},
+          std::pair{"inactive", sendable | inactivePort}}) {
+        if (snd_seq_create_simple_port(sequencer_, name, capability, SND_SEQ_PORT_TYPE_MIDI_GENERIC) < 0)
+            ADD_FAILURE() << "cannot create the port " << name;
+    }
+}
+
+PortOwner::~PortOwner()
+{
+    if (sequencer_ != nullptr)
+        snd_seq_close(sequencer_);
+}
+
+std::string PortOwner::address(const std::string& portName) const
+{
+    snd_seq_port_info_t* port = nullptr;
+    snd_seq_port_info_alloca(&port);
+    snd_seq_port_info_set_client(port, snd_seq_client_id(sequencer_));
+    snd_seq_port_info_set_port(port, -1);
+    while (snd_seq_query_next_port(sequencer_, port) >= 0) {
+        if (portName == snd_seq_port_info_get_name(port))
+            return std::to_string(snd_seq_client_id(sequencer_)) + ":" +
+                   std::to_string(snd_seq_port_info_get_port(port));
+    }
+    ADD_FAILURE() << "no port " << portName;
+    return {};
 }

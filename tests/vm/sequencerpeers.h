@@ -63,11 +63,12 @@ private:
     std::string destination_;
 };
 
-// The virtual MIDI card's raw MIDI device, subscribed to the service's port: it gets the
-// bytes the kernel would send down a MIDI cable.
+// The virtual MIDI card's raw MIDI device: it gets the bytes the kernel would send down a MIDI
+// cable, subscribed to the service's port here or connected by the service itself.
 class RawMidiPort {
 public:
-    RawMidiPort();
+    enum class Subscribe { ServicePort, None };
+    explicit RawMidiPort(Subscribe subscribe = Subscribe::ServicePort);
     ~RawMidiPort();
     RawMidiPort(const RawMidiPort&) = delete;
     RawMidiPort& operator=(const RawMidiPort&) = delete;
@@ -78,6 +79,28 @@ public:
 private:
     int device_ = -1;
     std::optional<Subscription> subscription_;
+};
+
+// The virtual MIDI card taken from its driver and given back, as a USB device is unplugged and
+// plugged in again: its sequencer client goes and comes back. No raw device may be open.
+void unplugVirtualCard();
+void replugVirtualCard();
+
+// A client of the test's own with a port a person can send to ("receives"), one that takes no
+// subscriptions ("private") and one marked inactive, as the unused groups of a MIDI 2.0
+// device are ("inactive"); gone when the object goes.
+class PortOwner {
+public:
+    PortOwner();
+    ~PortOwner();
+    PortOwner(const PortOwner&) = delete;
+    PortOwner& operator=(const PortOwner&) = delete;
+
+    // "130:0": the port of that name.
+    std::string address(const std::string& portName) const;
+
+private:
+    struct _snd_seq* sequencer_ = nullptr;
 };
 
 // The messages of a MIDI byte stream in hex, one per message ("91 31 7F"), with running
