@@ -60,7 +60,7 @@ void OutputChooser::fillList(const winmm::OutputState& state)
     control_.ClearChoices();
     choices_.clear();
     const bool mapper = state.route == OutputChoice::Route::Mapper;
-    addChoice(QStringLiteral("MIDI mapper: the sequencer port's receivers, else the built-in synthesizer"),
+    addChoice(QStringLiteral("MIDI mapper: the port's receivers, else the built-in synthesizer"),
               mapper && state.chosen.empty(), true, [] {
                   winmm::chooseOutput({OutputChoice::Route::Mapper, {}});
               });

@@ -10,6 +10,7 @@ TChoiceButton::TChoiceButton(QWidget* parent) : QPushButton(parent), list_(new Q
     setAutoDefault(false);
     setDefault(false);
     setMenu(list_);
+    list_->setFont(font());
     connect(list_, &QMenu::aboutToShow, this, [this] { RaiseEvent([this] { emit OnDropDown(this); }); });
 }
 
@@ -53,6 +54,13 @@ int TChoiceButton::AddChoice(const QString& caption, bool checked, bool enabled)
 bool TChoiceButton::DroppedDown() const
 {
     return list_->isVisible();
+}
+
+void TChoiceButton::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        list_->setFont(font());
+    QPushButton::changeEvent(event);
 }
 
 void TChoiceButton::keyPressEvent(QKeyEvent* event)

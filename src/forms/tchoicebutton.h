@@ -41,6 +41,8 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // The list is a window of its own: it takes the button's font, as the form sets it.
+    void changeEvent(QEvent* event) override;
 
 private:
     QMenu* list_;

@@ -57,7 +57,27 @@ help)
     settled_shot "$out/main-window.png" "$window"
     keep_picture "$out/main-window.png" main-window.png
 
-    # The focus is in byte 00, its text 090 selected: Alt+X is no accelerator.
+    # The output control (5,258, 326 by 25) drops its list down below the window, and Escape
+    # takes it away: the window with the list is the README's picture of the list.
+    read -r left top width height < <(frame_of "$window")
+    below_window="$((width + 260))x120+${left}+$((top + height))"
+    shot_below() { import -window root -crop "$below_window" +repage -strip "$1"; }
+    shot_below "$out/below-before-list.png"
+    list_down() { shot_below "$out/below-with-list.png" && different_look "$out/below-before-list.png" "$out/below-with-list.png"; }
+    list_away() { shot_below "$out/below-after-list.png" && same_look "$out/below-before-list.png" "$out/below-after-list.png"; }
+    click_at "$window" 168 270
+    check "a click on the output control drops its list down" wait_for list_down
+    settled_shot "$out/screen-with-list.png"
+    convert "$out/screen-with-list.png" -crop "$((width + 260))x$((height + 120))+${left}+${top}" +repage -strip \
+        "$out/output-list.png"
+    keep_picture "$out/output-list.png" output-list.png
+    xdotool key Escape
+    check "Escape takes the list away" wait_for list_away
+    click_at "$window" 55 194  # back into byte 00 (at 30,184 in the client area)
+    copy_by ctrl+a ctrl+c
+    check "byte 00 reads 090 again" [ "$copied" = "090" ]
+
+    # The focus is in byte 00: Alt+X is no accelerator.
     xdotool key --clearmodifiers alt+x
     copy_by ctrl+a ctrl+c
     log "byte 00 after Alt+X: '$copied'"
@@ -87,9 +107,11 @@ help)
     settled_shot "$out/help-home.png" "$help"
     check "Ctrl+Home shows the top again" same_look "$out/help-window.png" "$out/help-home.png"
 
-    # Back in the main window, Help disabled: Alt+H is no accelerator now.
+    # Back in the main window, Help disabled: Alt+H is no accelerator now. The dimmed button's
+    # focus went on to the output control: byte 00 (at 30,184 in the client area) is clicked.
     xdotool windowactivate --sync "$window"
     wait_for is_active "$window" || fail "the main window did not come back"
+    click_at "$window" 55 194
     xdotool key --clearmodifiers alt+h
     copy_by ctrl+a ctrl+c
     log "byte 00 after Alt+H: '$copied'"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program at twice the size, as on a high-resolution screen: scaled by Qt's scale factor
 # ("factor") or by an X screen of 192 dots per inch that the desktop announces as Xft.dpi
-# ("dpi"). The fixed window must be 674 by 510 pixels and centred, every button's and group
+# ("dpi"). The fixed window must be 674 by 576 pixels and centred, every button's and group
 # box's caption must lie inside its control on screen, a hint must appear, and the window must
 # offer its icon at the sizes a high-resolution taskbar asks for. Screenshots of the started
 # window and of the hint are left in the output folder.
@@ -38,15 +38,15 @@ settled_shot "$out/started.png"
 
 xprop -id "$window" WM_NORMAL_HINTS >"$out/properties.txt"
 xprop -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' >>"$out/properties.txt" || true
-check "fixed size 674 by 510" grep -q 'program specified minimum size: 674 by 510' "$out/properties.txt"
-check "fixed size, no larger" grep -q 'program specified maximum size: 674 by 510' "$out/properties.txt"
+check "fixed size 674 by 576" grep -q 'program specified minimum size: 674 by 576' "$out/properties.txt"
+check "fixed size, no larger" grep -q 'program specified maximum size: 674 by 576' "$out/properties.txt"
 for size in 64 128; do
     check "icon at $size pixels" grep -q "Icon ($size x $size)" "$out/properties.txt"
 done
 read -r X Y < <(window_origin "$window")
 log "window's client area at $X,$Y"
 check "centred across" within $((X + 674 / 2)) 482 542
-check "centred down" within $((Y + 510 / 2)) 354 414
+check "centred down" within $((Y + 576 / 2)) 354 414
 
 # A caption lies inside its control when its ink, inside the control's frame, touches none
 # of the four sides. Geometry as laid out (left, top, width, height), in twice its pixels.

@@ -28,11 +28,13 @@ PENDING = "??????"
 # Roles and states are compared by their constants: their names change between at-spi2-core
 # releases (a button's role reads "push button" in 2.46 and "button" in 2.56).
 TEXT, STATUS_BAR, PANEL, BUTTON = pyatspi.ROLE_TEXT, pyatspi.ROLE_STATUS_BAR, pyatspi.ROLE_PANEL, pyatspi.ROLE_PUSH_BUTTON
+COMBO_BOX = pyatspi.ROLE_COMBO_BOX
 EDITABLE, MULTI_LINE, FOCUSABLE, FOCUSED = (pyatspi.STATE_EDITABLE, pyatspi.STATE_MULTI_LINE,
                                             pyatspi.STATE_FOCUSABLE, pyatspi.STATE_FOCUSED)
 READ_ONLY, SHOWING, ENABLED = pyatspi.STATE_READ_ONLY, pyatspi.STATE_SHOWING, pyatspi.STATE_ENABLED
 
-# Every control of the main window: role, name, description and states it must have.
+# Every control of the main window: role, name, description (None: checked on its own) and
+# states it must have.
 CONTROLS = [
     (TEXT, "errors list", "errors list", {EDITABLE, MULTI_LINE, FOCUSABLE}),
     (STATUS_BAR, None, "last error", {READ_ONLY, SHOWING}),
@@ -49,7 +51,12 @@ CONTROLS = [
     (BUTTON, "On 01", "on note on midi chanel 01 (play)", {ENABLED, FOCUSABLE}),
     (BUTTON, "Off 01", "off note on midi chanel 01 (stop)", {ENABLED, FOCUSABLE}),
     (BUTTON, "Help", "", {ENABLED, FOCUSABLE}),
+    (COMBO_BOX, "Output", None, {ENABLED, FOCUSABLE}),
 ]
+# What the output control reads at start with no port chosen, and the start of its hint's
+# last line.
+OUTPUT_VALUE = "built-in synthesizer"
+OUTPUT_HINT = "Start with this choice: miditest"
 # Parts that Qt builds inside a control (a memo's viewport and scroll bars): no controls.
 PARTS = {pyatspi.ROLE_FILLER, pyatspi.ROLE_SCROLL_BAR}
 
@@ -208,9 +215,21 @@ def listen(out):
             continue
         control = match[0]
         what = f"{role_name(role)} {control.name!r}"
-        check(f"{what} described as {description!r}", control.description == description)
+        if description is not None:
+            check(f"{what} described as {description!r}", control.description == description)
         missing = states - states_of(control)
         check(f"{what} is {state_names(states)}" + (f" (not {state_names(missing)})" if missing else ""), not missing)
+
+    # The output control: its value is its text, its description the command line of the choice.
+    output = find(window, COMBO_BOX, "Output")
+    if output is not None:
+        value = output.queryText().getText(0, -1)
+        check(f"the output control reads {OUTPUT_VALUE!r} (read {value!r})", value == OUTPUT_VALUE)
+        check(f"the output control is described by {OUTPUT_HINT!r} (described {output.description!r})",
+              output.description.splitlines()[-1:] == [OUTPUT_HINT])
+        action = output.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        check(f"the output control offers its list as an action (offers {names})", "ShowMenu" in names)
 
     # Real keys into the focused byte field: it commits on Enter and shows the byte as hex.
     field = find(window, TEXT, "byte 00 hex")

@@ -50,14 +50,14 @@ xprop -id "$window" WM_NAME WM_CLASS WM_NORMAL_HINTS _NET_WM_ICON_NAME _NET_WM_A
 xprop -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' >>"$out/01-properties.txt" || true
 check "caption" grep -q 'WM_NAME(.*) = "Quorvane MIDI Test"' "$out/01-properties.txt"
 check "application class" grep -q 'WM_CLASS(STRING) = ".*", "MIDI Test"' "$out/01-properties.txt"
-check "fixed size 337 by 255" grep -q 'program specified minimum size: 337 by 255' "$out/01-properties.txt"
-check "fixed size, no larger" grep -q 'program specified maximum size: 337 by 255' "$out/01-properties.txt"
+check "fixed size 337 by 288" grep -q 'program specified minimum size: 337 by 288' "$out/01-properties.txt"
+check "fixed size, no larger" grep -q 'program specified maximum size: 337 by 288' "$out/01-properties.txt"
 check "the window manager offers no maximise" bash -c "grep -q '_NET_WM_ACTION_MINIMIZE' '$out/01-properties.txt' && ! grep -q 'MAXIMIZE' '$out/01-properties.txt'"
 check "icon" grep -q 'Icon (16 x 16)' "$out/01-properties.txt"
 read -r X Y < <(window_origin "$window")
 log "window's client area at $X,$Y"
 check "centred across" within $((X + 337 / 2)) 482 542
-check "centred down" within $((Y + 255 / 2)) 354 414
+check "centred down" within $((Y + 288 / 2)) 354 414
 copy_focused
 log "focused field holds '$copied'"
 check "focus in the first byte field" [ "$copied" = "090" ]

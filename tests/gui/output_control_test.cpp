@@ -181,7 +181,7 @@ void OutputControlTest::choicesOfTheList_data()
 {
     QTest::addColumn<OutputChoice>("choice");
     QTest::addColumn<QStringList>("entries");
-    const QString mapper = "MIDI mapper: the sequencer port's receivers, else the built-in synthesizer";
+    const QString mapper = "MIDI mapper: the port's receivers, else the built-in synthesizer";
     const QString synthesizer = "Built-in synthesizer alone";
     const QString heading = "Sequencer ports (each one ticked receives):";
     const QString through = "14:0  Midi Through: Midi Through Port-0 (passes messages on, makes no sound by itself)";
