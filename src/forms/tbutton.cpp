@@ -31,15 +31,6 @@ bool TButton::event(QEvent* event)
 
 void TButton::keyPressEvent(QKeyEvent* event)
 {
-    const bool commandKeys = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (!commandKeys && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        Click();
-        return;
-    }
-    const QString text = event->text();
-    if (!commandKeys && text.size() == 1 && text[0].isPrint() && !text[0].isSpace()) {
-        if (auto* form = qobject_cast<TForm*>(window()); form && form->ActivateAccelerator(text[0]))
-            return;
-    }
-    QPushButton::keyPressEvent(event);
+    if (!ButtonKeyWorked(this, event, [this] { Click(); }))
+        QPushButton::keyPressEvent(event);
 }

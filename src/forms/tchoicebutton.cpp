@@ -1,6 +1,7 @@
 #include "tchoicebutton.h"
 
 #include "taccessible.h"
+#include "tform.h"
 
 #include <QKeyEvent>
 #include <QMenu>
@@ -65,10 +66,6 @@ void TChoiceButton::changeEvent(QEvent* event)
 
 void TChoiceButton::keyPressEvent(QKeyEvent* event)
 {
-    const bool commandKeys = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (!commandKeys && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        showMenu();
-        return;
-    }
-    QPushButton::keyPressEvent(event);
+    if (!ButtonKeyWorked(this, event, [this] { showMenu(); }))
+        QPushButton::keyPressEvent(event);
 }

@@ -2,7 +2,8 @@
 // A button that shows a value and drops down a list of choices. The program fills the list
 // each time it drops down (OnDropDown), may refill it while it is down, and hears which
 // entry was chosen (OnChoose). While the button has the focus, Enter and Space drop the list
-// down; it takes part in the form's focus moves and shows its hint as the other controls do.
+// down and a plain character works the window's accelerator, as on a button; it takes part in
+// the form's focus moves and shows its hint as the other controls do.
 
 #include "tevents.h"
 

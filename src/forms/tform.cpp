@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
@@ -235,4 +236,19 @@ bool TForm::ActivateAccelerator(QChar character)
         }
     }
     return false;
+}
+
+bool ButtonKeyWorked(QWidget* button, QKeyEvent* event, const std::function<void()>& click)
+{
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return true;
+    }
+    const QString text = event->text();
+    if (text.size() != 1 || !text[0].isPrint() || text[0].isSpace())
+        return false;
+    auto* form = qobject_cast<TForm*>(button->window());
+    return form != nullptr && form->ActivateAccelerator(text[0]);
 }

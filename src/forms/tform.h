@@ -11,6 +11,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
+class QKeyEvent;
+
 class TForm : public QWidget {
     Q_OBJECT
     Q_PROPERTY(TBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
@@ -92,3 +96,7 @@ private:
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(TForm::TBorderIcons)
+
+// A key typed on a focused button: Enter answers true (the button acts as clicked), and a plain
+// character works its window's accelerator, answering whether one took it.
+bool ButtonKeyWorked(QWidget* button, QKeyEvent* event, const std::function<void()>& click);

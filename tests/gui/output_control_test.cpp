@@ -44,6 +44,7 @@ private slots:
     void choicesOfTheList_data();
     void choicesOfTheList();
     void screenReaderHearsItsNameAndValue();
+    void keysWorkAsOnAButton();
     void sitsBelowTheOtherControlsInTheGrownWindow();
 
 private:
@@ -51,7 +52,7 @@ private:
     QStringList entries();
     // Drops the list down from the keyboard and runs whileDown once it shows, then closes it
     // unless whileDown chose an entry.
-    void dropDown(const std::function<void()>& whileDown);
+    void dropDown(const std::function<void()>& whileDown, Qt::Key key = Qt::Key_Space);
     void chooseEntry(const QString& startingWith);
 };
 
@@ -63,7 +64,7 @@ QStringList OutputControlTest::entries()
     return texts;
 }
 
-void OutputControlTest::dropDown(const std::function<void()>& whileDown)
+void OutputControlTest::dropDown(const std::function<void()>& whileDown, Qt::Key key)
 {
     form().outb->setFocus(Qt::TabFocusReason);
     bool ran = false;
@@ -74,7 +75,7 @@ void OutputControlTest::dropDown(const std::function<void()>& whileDown)
         if (list().isVisible())
             list().close();
     });
-    window_->type(Qt::Key_Space);
+    window_->type(key);
     QTRY_VERIFY(ran);
     QTRY_VERIFY(!list().isVisible());
 }
@@ -223,6 +224,21 @@ void OutputControlTest::screenReaderHearsItsNameAndValue()
     QVERIFY(text != nullptr);
     QCOMPARE(text->text(0, text->characterCount()), QString("20:0 USB MIDI Interface"));
     QVERIFY(control->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+}
+
+void OutputControlTest::keysWorkAsOnAButton()
+{
+    dropDown([] {}, Qt::Key_Return);
+    // The offscreen platform, having no window manager, gives the window no activation back
+    // after a popup.
+    form().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form()));
+    QTRY_COMPARE(QApplication::focusWidget(), form().outb);
+    window_->output().clearRecords();
+    window_->type(Qt::Key_R);  // a plain letter works the window's accelerator: Reset
+    using winmm::test::Call;
+    QCOMPARE(window_->calls(), (std::vector<Call>{Call::Close, Call::Open, Call::SetVolume, Call::Reset}));
+    QCOMPARE(QApplication::focusWidget(), form().outb);
 }
 
 void OutputControlTest::sitsBelowTheOtherControlsInTheGrownWindow()
