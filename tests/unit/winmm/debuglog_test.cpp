@@ -3,6 +3,7 @@
 // where nothing opens, why the open answers MIDIERR_NODEVICE.
 
 #include "audiostreams.h"
+#include "midiports.h"
 #include "builtinsynthesizer.h"
 #include "runtimelibrary.h"
 #include "service.h"
@@ -206,6 +207,20 @@ TEST(RuntimeLibrary, SaysWhyALibraryOrAFunctionIsMissing)
     EXPECT_EQ(linesStarting(debugLog, "miditest: library: libc.so.6 has no function miditest_no_such_function").size(),
               1u)
         << debugLog;
+}
+
+TEST(OutputChoice, EachChoiceIsLoggedWithTheDestinationsAsWritten)
+{
+    const auto logged = [](winmm::OutputChoice choice) {
+        ::testing::internal::CaptureStderr();
+        winmm::chooseOutput(std::move(choice));
+        return ::testing::internal::GetCapturedStderr();
+    };
+    using Route = winmm::OutputChoice::Route;
+    EXPECT_EQ(logged({Route::Synthesizer, {}}), "miditest: output: the built-in synthesizer alone chosen\n");
+    EXPECT_EQ(logged({Route::Mapper, winmm::parsePortNames("usb,20:1").names}),
+              "miditest: output: the mapper, following 'usb', '20:1' chosen\n");
+    EXPECT_EQ(logged({}), "miditest: output: the mapper chosen\n");
 }
 
 }  // namespace
