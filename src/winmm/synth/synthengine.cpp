@@ -24,7 +24,9 @@ bool selectsPresets(const ShortMessage& message)
 
 // A sink that has not rendered for this long has stopped.
 constexpr std::chrono::milliseconds renderTimeout{500};
-constexpr std::chrono::microseconds renderCheckInterval{100};
+// A sink that stops renders no more and signals nothing: a waiting caller looks at it again
+// after this long.
+constexpr std::chrono::milliseconds stopCheckInterval{10};
 
 // The frames rendered where nothing listens: before a synthesizer starts playing, so that its
 // first block on the audio thread is not its first ever, and to empty FluidSynth's ring while
@@ -224,6 +226,11 @@ MMRESULT SynthEngine::applyNow(const ShortMessage& message)
 template <typename Done>
 bool SynthEngine::awaitAudioThread(Done done)
 {
+    struct Awaiting {
+        explicit Awaiting(std::atomic<bool>& awaited) : awaited_(awaited) { awaited_ = true; }
+        ~Awaiting() { awaited_ = false; }
+        std::atomic<bool>& awaited_;
+    } awaiting(awaited_);
     while (!done()) {
         AudioSink* sink = sink_;
         if (sink == nullptr || !sink->playing())
@@ -235,7 +242,7 @@ bool SynthEngine::awaitAudioThread(Done done)
         while (renders_ == before) {
             if (!sink->playing() || std::chrono::steady_clock::now() >= deadline)
                 return false;
-            std::this_thread::sleep_for(renderCheckInterval);
+            (void)rendered_.try_acquire_for(stopCheckInterval);
         }
     }
     return true;

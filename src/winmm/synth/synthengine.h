@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -94,8 +95,9 @@ private:
     // On the caller's thread, with callerMutex_ held.
     MMRESULT enqueue(const ShortMessage& message);
     MMRESULT applyNow(const ShortMessage& message);
-    // Waits until done(), having the sink render where it renders only when asked; false
-    // when the sink stops playing or nothing renders for half a second.
+    // Waits until done(), having the sink render where it renders only when asked, else
+    // sleeping until the audio thread signals a render; false when the sink stops playing or
+    // nothing renders for half a second.
     template <typename Done>
     bool awaitAudioThread(Done done);
 
@@ -123,6 +125,9 @@ private:
     int ringCapacity_ = 0;
     std::atomic<int> ringSlots_ = 0;  // taken since FluidSynth last emptied its ring
     std::atomic<std::uint64_t> renders_ = 0;
+    // While a caller waits for the audio thread, each render signals it (without a lock).
+    std::atomic<bool> awaited_ = false;
+    std::counting_semaphore<> rendered_{0};
     std::atomic<std::uint64_t> quietFrames_ = 0;
 
     MessageQueue queue_;

@@ -80,6 +80,8 @@ bool SynthEngine::renderBlock(int frames, float* left, float* right)
     if (synth_->eventIntakes() != intakes)
         ringSlots_ -= taken;
     ++renders_;
+    if (awaited_)  // set before the caller reads renders_: one of the two sees the other's write
+        rendered_.release();
     return true;
 }
 

@@ -3,8 +3,8 @@
 // where nothing opens, why the open answers MIDIERR_NODEVICE.
 
 #include "audiostreams.h"
-#include "midiports.h"
 #include "builtinsynthesizer.h"
+#include "midiports.h"
 #include "runtimelibrary.h"
 #include "service.h"
 #include "soundfonts.h"
@@ -166,7 +166,8 @@ TEST_F(NothingThere, TheDebugLogSaysWhyEveryOutputDeclined)
     twice.insert(twice.end(), search.begin(), search.end());
     ASSERT_EQ(names(declines), twice) << "looked for at the open and again for the message\n" << debugLog;
     EXPECT_NE(declines[0].find("no PipeWire socket"), std::string::npos) << debugLog;
-    EXPECT_NE(declines[1].find("at unix:/nonexistent/miditest-no-server (PULSE_SERVER)"), std::string::npos) << debugLog;
+    EXPECT_NE(declines[1].find("at unix:/nonexistent/miditest-no-server (PULSE_SERVER)"), std::string::npos)
+        << debugLog;
     EXPECT_NE(declines[1].find("Connection refused"), std::string::npos) << debugLog;
     EXPECT_NE(declines[3].find("no JACK server runs"), std::string::npos) << debugLog;
     const auto sequencer = linesStarting(debugLog, "miditest: sequencer: none: ");
@@ -203,7 +204,8 @@ TEST(RuntimeLibrary, SaysWhyALibraryOrAFunctionIsMissing)
     EXPECT_EQ(abs(-3), 3);
     EXPECT_FALSE(noneBound);
     EXPECT_EQ(none, nullptr);
-    EXPECT_EQ(linesStarting(debugLog, "miditest: library: libmiditest-none.so.0 does not load: ").size(), 1u) << debugLog;
+    EXPECT_EQ(linesStarting(debugLog, "miditest: library: libmiditest-none.so.0 does not load: ").size(), 1u)
+        << debugLog;
     EXPECT_EQ(linesStarting(debugLog, "miditest: library: libc.so.6 has no function miditest_no_such_function").size(),
               1u)
         << debugLog;
