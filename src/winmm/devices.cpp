@@ -9,7 +9,7 @@ namespace winmm {
 
 namespace {
 
-// "the synthesizer alone", "the mapper, following 'usb', '20:1'", as the debug log names a choice.
+// "the built-in synthesizer alone", "the mapper, following 'usb', '20:1'", as the debug log names a choice.
 std::string describeChoice(const OutputChoice& choice)
 {
     if (choice.route == OutputChoice::Route::Synthesizer)
