@@ -330,8 +330,11 @@ PortOwner::PortOwner()
     for (const auto& [name, capability] :
          {std::pair{"receives", sendable}, std::pair{"private", unsigned{SND_SEQ_PORT_CAP_WRITE}},
           std::pair{"inactive", sendable | inactivePort}}) {
-        if (snd_seq_create_simple_port(sequencer_, name, capability, SND_SEQ_PORT_TYPE_MIDI_GENERIC) < 0)
+        const int port = snd_seq_create_simple_port(sequencer_, name, capability, SND_SEQ_PORT_TYPE_MIDI_GENERIC);
+        if (port < 0)
             ADD_FAILURE() << "cannot create the port " << name;
+        else
+            ports_[name] = std::to_string(snd_seq_client_id(sequencer_)) + ":" + std::to_string(port);
     }
 }
 
@@ -343,15 +346,12 @@ PortOwner::~PortOwner()
 
 std::string PortOwner::address(const std::string& portName) const
 {
-    snd_seq_port_info_t* port = nullptr;
-    snd_seq_port_info_alloca(&port);
-    snd_seq_port_info_set_client(port, snd_seq_client_id(sequencer_));
-    snd_seq_port_info_set_port(port, -1);
-    while (snd_seq_query_next_port(sequencer_, port) >= 0) {
-        if (portName == snd_seq_port_info_get_name(port))
-            return std::to_string(snd_seq_client_id(sequencer_)) + ":" +
-                   std::to_string(snd_seq_port_info_get_port(port));
+    // Known from its making: kernels from 6.5 on show an inactive port to no client that
+    // speaks MIDI 1.0 alone, its own included.
+    const auto port = ports_.find(portName);
+    if (port == ports_.end()) {
+        ADD_FAILURE() << "no port " << portName;
+        return {};
     }
-    ADD_FAILURE() << "no port " << portName;
-    return {};
+    return port->second;
 }

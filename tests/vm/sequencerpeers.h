@@ -6,6 +6,7 @@
 #include "childprocess.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -101,6 +102,7 @@ public:
 
 private:
     struct _snd_seq* sequencer_ = nullptr;
+    std::map<std::string, std::string> ports_;  // by name
 };
 
 // The messages of a MIDI byte stream in hex, one per message ("91 31 7F"), with running
