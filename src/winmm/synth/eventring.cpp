@@ -12,6 +12,9 @@ namespace {
 // 600 as soon as one voice sounds.
 constexpr int noteOnSlots = 256;
 constexpr int noteOffSlots = 32;
+// At most what a reset of all controllers, or of the whole synthesizer, takes; a program
+// change, which may select another preset of every voice's channel, is counted the same.
+constexpr int resetRingSlots = 640;
 
 // The share of the ring filled before the renderer catches up.
 constexpr int usableRingPercent = 75;
@@ -24,10 +27,12 @@ int ringSlotsFor(const ShortMessage& message, const FluidSynthesizer& synth)
         return noteOnSlots;
     if (message.isNoteOff())
         return noteOffSlots;
+    if (message.kind() == 0xC0 || message.status() == ShortMessage::systemResetStatus)
+        return resetRingSlots;
     const int activeVoices = synth.activeVoices();
     if (activeVoices == 0)
         return 0;
-    if (message.isController(control::resetAllControllers) || message.status() == ShortMessage::systemResetStatus)
+    if (message.isController(control::resetAllControllers))
         return resetRingSlots;
     const bool panOrBalance = message.isController(control::balance) || message.isController(control::pan);
     return (panOrBalance ? 8 : 4) * activeVoices + 8;

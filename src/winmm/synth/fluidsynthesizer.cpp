@@ -1,5 +1,6 @@
 #include "fluidsynthesizer.h"
 
+#include "eventring.h"
 #include "librarylogs.h"
 #include "loadedlibraries.h"
 
@@ -105,7 +106,8 @@ std::unique_ptr<FluidSynthesizer> FluidSynthesizer::create(int sampleRate, int p
 FluidSynthesizer::FluidSynthesizer(const FluidLibrary& fluid, fluid_settings_t* settings, fluid_synth_t* synth,
                                    int sampleRate)
     : fluid_(fluid), settings_(settings), synth_(synth), sampleRate_(sampleRate),
-      blockFrames_(fluid.fluid_synth_get_internal_bufsize(synth))
+      blockFrames_(fluid.fluid_synth_get_internal_bufsize(synth)),
+      ringCapacity_(usableRingSlots(fluid.fluid_synth_get_polyphony(synth)))
 {
 }
 
@@ -157,8 +159,15 @@ void FluidSynthesizer::keepChannelPresets()
     }
 }
 
+bool FluidSynthesizer::hasRoomFor(const ShortMessage& message) const
+{
+    const int taken = ringSlots_;
+    return taken == 0 || taken + ringSlotsFor(message, *this) <= ringCapacity_;
+}
+
 bool FluidSynthesizer::play(const ShortMessage& message)
 {
+    ringSlots_ += ringSlotsFor(message, *this);
     // FluidSynth tells of an event it dropped (its queue ran full) only in its log.
     takeDroppedEvent();
     return queue(message) && !takeDroppedEvent();
@@ -207,12 +216,13 @@ void FluidSynthesizer::silence()
 
 bool FluidSynthesizer::render(int frames, float* left, float* right)
 {
+    const int taken = ringSlots_;
     float* dry[] = {left, right};
     float* effects[] = {left, right, left, right};  // reverb and chorus mixed into the dry signal
     if (fluid_.fluid_synth_process(synth_, frames, 4, effects, 2, dry) != FLUID_OK)
         return false;
-    if (frames > leftoverFrames_) {
-        ++eventIntakes_;
+    if (frames > leftoverFrames_) {  // a block of FluidSynth's own started: it took its ring's events in
+        ringSlots_ -= taken;
         leftoverFrames_ = (blockFrames_ - (frames - leftoverFrames_) % blockFrames_) % blockFrames_;
     } else {
         leftoverFrames_ -= frames;

@@ -8,6 +8,13 @@
 // The only place that calls FluidSynth, through the library loaded on first use
 // (loadedlibraries.h).
 //
+// FluidSynth queues each event for its renderer in a ring of fixed size and silently drops
+// events that do not fit, which loses note-offs and corrupts voice counts; it takes the ring's
+// events in when a render starts a block of its own (of its internal buffer size), which not
+// every render does. The synthesizer counts the slots each message it plays may take (what
+// FluidSynth takes, measured: eventring.h) and frees them when a render takes them in, so that
+// whoever plays keeps within the ring by asking hasRoomFor first.
+//
 // A preset's samples are read from the soundfont when a channel first selects it, and then
 // kept: the presets a reset selects (a General MIDI soundfont's piano and drum kit) as the
 // soundfont loads, any other once a program change has selected it. Rendering never waits for
@@ -17,6 +24,7 @@
 
 #include <fluidsynth/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -45,9 +53,13 @@ public:
     // selects another preset later then never frees them while the audio thread plays.
     void keepChannelPresets();
 
+    // Whether message fits in FluidSynth's ring before the next block.
+    bool hasRoomFor(const ShortMessage& message) const;
     // Queues a channel message, or a system reset, for the renderer; other system messages
     // mean nothing to a synthesizer. False when FluidSynth refuses it or drops it.
     bool play(const ShortMessage& message);
+    // Whether events wait in the ring for the next block.
+    bool eventsWaiting() const { return ringSlots_ > 0; }
     // Every controller and program at its default, every voice silenced at once.
     void reset();
     // Every voice silenced at once.
@@ -56,10 +68,6 @@ public:
     // Renders frames of stereo audio, reverb and chorus mixed in; false when nothing was
     // rendered. Any thread may render while one other calls the functions above.
     bool render(int frames, float* left, float* right);
-    // How many renders have taken in the events queued for them. FluidSynth takes them in
-    // when a render starts a block of its own, which a render that FluidSynth can serve from
-    // the rest of its last block does not.
-    std::uint64_t eventIntakes() const { return eventIntakes_; }
 
     // A synthesizer at another rate with this one's soundfont, programs and controllers
     // (pitch bend and its range included); nothing sounds in it. This one is left without a
@@ -82,8 +90,9 @@ private:
     fluid_synth_t* synth_;
     int sampleRate_;
     int blockFrames_ = 0;
-    int leftoverFrames_ = 0;  // rendered in FluidSynth's last block and not yet taken
-    std::uint64_t eventIntakes_ = 0;
+    int leftoverFrames_ = 0;                   // rendered in FluidSynth's last block and not yet taken
+    int ringCapacity_ = 0;                     // the slots that may be filled before the renderer catches up
+    std::atomic<int> ringSlots_ = 0;           // taken since FluidSynth last took its ring's events in
     int fontId_ = -1;                          // the soundfont's number in this synthesizer, once loaded
     std::shared_ptr<SoundfontReader> reader_;  // while the synthesizer has a soundfont
 };

@@ -10,7 +10,7 @@
 namespace winmm {
 
 PlaybackStream::PlaybackStream(SynthEngine& engine, std::string_view name, int sampleRate, int bufferFrames,
-                           int pauseAfterSeconds)
+                               int pauseAfterSeconds)
     : engine_(engine), name_(name), pauseAfterSeconds_(pauseAfterSeconds), sampleRate_(sampleRate),
       bufferFrames_(bufferFrames)
 {

@@ -39,7 +39,7 @@ protected:
     static constexpr int defaultPauseAfterSeconds = 3;
 
     PlaybackStream(SynthEngine& engine, std::string_view name, int sampleRate, int bufferFrames,
-                 int pauseAfterSeconds = defaultPauseAfterSeconds);
+                   int pauseAfterSeconds = defaultPauseAfterSeconds);
 
     SynthEngine& engine() { return engine_; }
     // Renders the engine's audio as interleaved stereo (left, right, left, ...), any number of

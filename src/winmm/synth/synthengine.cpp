@@ -2,7 +2,6 @@
 
 #include "commalist.h"
 #include "debuglog.h"
-#include "eventring.h"
 #include "librarylogs.h"
 
 #include <malloc.h>
@@ -16,7 +15,6 @@ namespace winmm {
 namespace {
 
 // Messages that select presets: with samples loaded on first use, they may read the soundfont.
-// They take at most resetRingSlots of the ring.
 bool selectsPresets(const ShortMessage& message)
 {
     return message.kind() == 0xC0 || message.status() == ShortMessage::systemResetStatus;
@@ -79,17 +77,16 @@ void SynthEngine::loadFirst(const std::vector<std::filesystem::path>& candidates
     malloc_trim(0);
     debugLine(loaded ? "soundfont: " + soundfont->string() : "soundfont: none loads: " + lastLibraryError());
 
-    std::lock_guard lock(callerMutex_);
     if (loaded) {
-        ringCapacity_ = usableRingSlots(synth->polyphony());
         {
             std::scoped_lock synthLocks(apiMutex_, renderMutex_);
             synth_ = std::move(synth);
         }
-        state_ = State::Ready;
-        followSinkRate();
-    } else {
-        state_ = State::Failed;
+        followSinkRate();  // a sink attached while the soundfont loaded
+    }
+    {
+        std::lock_guard lock(loadingMutex_);
+        state_ = loaded ? State::Ready : State::Failed;
     }
     loaded_.notify_all();
 }
@@ -121,75 +118,72 @@ SynthEngine::~SynthEngine()
 
 bool SynthEngine::failed()
 {
-    std::lock_guard lock(callerMutex_);
+    std::lock_guard lock(loadingMutex_);
     return state_ == State::Failed;
 }
 
-bool SynthEngine::awaitLoaded(std::unique_lock<std::mutex>& lock)
+bool SynthEngine::awaitLoaded()
 {
+    std::unique_lock lock(loadingMutex_);
     loaded_.wait(lock, [this] { return state_ != State::Loading; });
     return state_ == State::Ready;
 }
 
 void SynthEngine::attach(AudioSink* sink, Start start)
 {
-    std::lock_guard lock(callerMutex_);
     if (start == Start::Fresh)
         leftGain_ = rightGain_ = 1.0f;
+    bool loaded = false;
     {
         // No sink renders while the synthesizer changes hands: what was sent before is applied
         // in order, FluidSynth's ring emptied, and the synthesizer prepared for the new sink.
         std::scoped_lock synthLocks(apiMutex_, renderMutex_);
         sink_ = sink;
-        if (synth_ != nullptr) {
+        loaded = synth_ != nullptr;
+        if (loaded) {
             while (!queue_.empty()) {
                 applyQueued();
                 renderScratch(*synth_);
-                ringSlots_ = 0;
             }
             if (start == Start::Fresh)
                 synth_->reset();
             else if (sink != nullptr)
                 synth_->silence();
             renderScratch(*synth_);
-            ringSlots_ = 0;
         }
     }
-    if (synth_ != nullptr)
+    if (loaded)
         followSinkRate();
 }
 
 // Whether the synthesizer renders at the rate of the sink attached, after making a new one
-// at that rate where needed. With callerMutex_ held.
+// at that rate where needed. Once the synthesizer is loaded; by a caller or the loader.
 bool SynthEngine::followSinkRate()
 {
+    std::unique_ptr<FluidSynthesizer> replaced;
+    std::lock_guard api(apiMutex_);
     const AudioSink* sink = sink_;
     if (sink == nullptr || sink->sampleRate() == synth_->sampleRate())
         return true;
-    std::unique_ptr<FluidSynthesizer> replaced;
-    std::lock_guard api(apiMutex_);
     auto remade = synth_->remakeAt(sink->sampleRate());
     if (remade == nullptr)
         return false;
     renderScratch(*remade);
     std::lock_guard render(renderMutex_);
     replaced = std::exchange(synth_, std::move(remade));
-    ringSlots_ = 0;
     return true;
 }
 
 MMRESULT SynthEngine::play(const ShortMessage& message)
 {
-    std::unique_lock lock(callerMutex_);
-    if (!wakeSink() || !awaitLoaded(lock) || !followSinkRate())
+    if (!wakeSink() || !awaitLoaded() || !followSinkRate())
         return MIDIERR_NOTREADY;
     return selectsPresets(message) ? applyNow(message) : enqueue(message);
 }
 
 MMRESULT SynthEngine::releaseAll()
 {
-    std::unique_lock lock(callerMutex_);
-    if (!wakeSink() || !awaitLoaded(lock) || !followSinkRate())
+    if (!wakeSink() || !awaitLoaded() || !followSinkRate())
         return MIDIERR_NOTREADY;
     for (const ShortMessage& release : channelReleases) {
         if (const MMRESULT result = enqueue(release); result != MMSYSERR_NOERROR)
@@ -212,12 +206,10 @@ MMRESULT SynthEngine::enqueue(const ShortMessage& message)
 // at a time), so the room only grows.
 MMRESULT SynthEngine::applyNow(const ShortMessage& message)
 {
-    if (!awaitAudioThread([this] { return queue_.empty() && ringHasRoom(resetRingSlots); }))
+    if (!awaitAudioThread([&] { return queue_.empty() && synth_->hasRoomFor(message); }))
         return MIDIERR_NOTREADY;
     std::lock_guard api(apiMutex_);
-    const bool played = synth_->play(message);
-    ringSlots_ += resetRingSlots;
-    if (!played)
+    if (!synth_->play(message))
         return MIDIERR_NOTREADY;
     synth_->keepChannelPresets();
     return MMSYSERR_NOERROR;

@@ -5,10 +5,11 @@
 // the audio thread applies at the start of each block; only what may read a soundfont from
 // disk (a program change or a system reset selects presets, whose samples load when first
 // selected) is applied on the caller's thread, once the audio thread has applied everything
-// before it. FluidSynth queues each event for its renderer in a ring of fixed size (64 slots
-// per voice of polyphony) and silently drops events that do not fit, which loses note-offs and
-// corrupts voice counts: whoever applies messages accounts for the slots each may take and
-// leaves the rest for after the next render.
+// before it. Whoever applies messages applies only those that fit in FluidSynth's event ring
+// (FluidSynthesizer::hasRoomFor) and leaves the rest for after the next render.
+//
+// Its callers come one at a time: the built-in synthesizer that owns it holds its own lock
+// around every call (builtinsynthesizer.h).
 
 #include "audiosink.h"
 #include "fluidsynthesizer.h"
@@ -86,13 +87,13 @@ private:
 
     SynthEngine() = default;
     void loadFirst(const std::vector<std::filesystem::path>& candidates);
-    bool awaitLoaded(std::unique_lock<std::mutex>& lock);
+    bool awaitLoaded();
     bool followSinkRate();
     int wantedRate();
     // Whether a sink plays, after waking it for a message.
     bool wakeSink();
 
-    // On the caller's thread, with callerMutex_ held.
+    // On the caller's thread.
     MMRESULT enqueue(const ShortMessage& message);
     MMRESULT applyNow(const ShortMessage& message);
     // Waits until done(), having the sink render where it renders only when asked, else
@@ -104,26 +105,24 @@ private:
     // Applies queued messages for as long as FluidSynth's ring has room; the rest wait for
     // the next block. With apiMutex_ held.
     void applyQueued();
-    // Whether messages taking these slots fit in the ring before the next render.
-    bool ringHasRoom(int slots) const;
-    // Renders, and frees the ring's slots once FluidSynth has taken its events in.
+    // Renders, and signals a caller waiting for it.
     bool renderBlock(int frames, float* left, float* right);
     // After a render: counts the frames in which nothing sounded.
     void countQuiet(int frames, const float* left, const float* right, bool voicesSound);
 
-    // Callers one at a time; the loader when it is done.
-    std::mutex callerMutex_;
+    // Whether the loader is done; callers wait for it once, on their first message.
+    std::mutex loadingMutex_;
     std::condition_variable loaded_;
     State state_ = State::Loading;
 
-    // The audio thread only ever tries these: it never waits for a caller.
-    // Held by whoever calls FluidSynth other than to render.
+    // Taken in this order; the audio thread only ever tries them, one at a time: it never
+    // waits for a caller.
+    // Held by whoever calls FluidSynth other than to render, and while the synthesizer is
+    // replaced.
     std::mutex apiMutex_;
-    // Held by the audio thread while it renders, and where the synthesizer is replaced.
+    // Held by the audio thread while it renders, and while the synthesizer is replaced.
     std::mutex renderMutex_;
     std::unique_ptr<FluidSynthesizer> synth_;
-    int ringCapacity_ = 0;
-    std::atomic<int> ringSlots_ = 0;  // taken since FluidSynth last emptied its ring
     std::atomic<std::uint64_t> renders_ = 0;
     // While a caller waits for the audio thread, each render signals it (without a lock).
     std::atomic<bool> awaited_ = false;

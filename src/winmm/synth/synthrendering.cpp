@@ -1,8 +1,7 @@
 // The engine on the audio thread: it applies the messages that have arrived, as far as
 // FluidSynth's event ring has room, renders, and counts the frames in which nothing sounded.
-// It only ever tries the engine's locks: it never waits for a caller.
+// It only ever tries the engine's locks, and holds one at a time: it never waits for a caller.
 
-#include "eventring.h"
 #include "synthengine.h"
 
 #include <algorithm>
@@ -10,22 +9,14 @@
 
 namespace winmm {
 
-bool SynthEngine::ringHasRoom(int slots) const
-{
-    const int taken = ringSlots_;
-    return taken == 0 || taken + slots <= ringCapacity_;
-}
-
 void SynthEngine::applyQueued()
 {
     while (const auto message = queue_.front()) {
-        const int slots = ringSlotsFor(*message, *synth_);
-        if (!ringHasRoom(slots))
+        if (!synth_->hasRoomFor(*message))
             return;
         // What FluidSynth can still refuse here is a note on a channel whose program the
         // soundfont lacks: silence, as on a sound module without that instrument.
         synth_->play(*message);
-        ringSlots_ += slots;
         queue_.pop();
     }
 }
@@ -34,16 +25,16 @@ void SynthEngine::render(int frames, float* left, float* right)
 {
     std::fill_n(left, frames, 0.0f);
     std::fill_n(right, frames, 0.0f);
-    std::unique_lock render(renderMutex_, std::try_to_lock);
-    if (!render || synth_ == nullptr || sink_ == nullptr)
-        return;
     bool voicesSound = true;
-    if (std::unique_lock api(apiMutex_, std::try_to_lock); api) {
+    if (std::unique_lock api(apiMutex_, std::try_to_lock); api && synth_ != nullptr && sink_ != nullptr) {
         applyQueued();
         voicesSound = synth_->activeVoices() > 0 || !queue_.empty();
     }
+    std::unique_lock render(renderMutex_, std::try_to_lock);
+    if (!render || synth_ == nullptr || sink_ == nullptr)
+        return;
     // Long silent, with nothing on its way: the silence is known without FluidSynth.
-    if (!voicesSound && ringSlots_ == 0 && quietFrames_ >= static_cast<std::uint64_t>(synth_->sampleRate())) {
+    if (!voicesSound && !synth_->eventsWaiting() && quietFrames_ >= static_cast<std::uint64_t>(synth_->sampleRate())) {
         quietFrames_ += static_cast<std::uint64_t>(frames);
         return;
     }
@@ -71,14 +62,8 @@ void SynthEngine::countQuiet(int frames, const float* left, const float* right, 
 
 bool SynthEngine::renderBlock(int frames, float* left, float* right)
 {
-    // FluidSynth takes its ring's events in when it starts a block of its own, which not every
-    // call does (it may still hold rendered frames): only then are their slots free again.
-    const int taken = ringSlots_;
-    const std::uint64_t intakes = synth_->eventIntakes();
     if (!synth_->render(frames, left, right))
         return false;
-    if (synth_->eventIntakes() != intakes)
-        ringSlots_ -= taken;
     ++renders_;
     if (awaited_)  // set before the caller reads renders_: one of the two sees the other's write
         rendered_.release();
