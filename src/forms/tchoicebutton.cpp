@@ -40,7 +40,7 @@ void TChoiceButton::AddNote(const QString& text)
     note->setEnabled(false);
 }
 
-int TChoiceButton::AddChoice(const QString& caption, bool checked, bool enabled)
+void TChoiceButton::AddChoice(const QString& caption, bool checked, bool enabled)
 {
     const int index = choices_++;
     QAction* choice = list_->addAction(caption);
@@ -49,7 +49,6 @@ int TChoiceButton::AddChoice(const QString& caption, bool checked, bool enabled)
     choice->setEnabled(enabled);
     connect(choice, &QAction::triggered, this,
             [this, index] { RaiseEvent([this, index] { emit OnChoose(this, index); }); });
-    return index;
 }
 
 bool TChoiceButton::DroppedDown() const

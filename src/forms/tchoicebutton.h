@@ -31,7 +31,7 @@ public:
     // order they were added; a checked entry shows a mark.
     void ClearChoices();
     void AddNote(const QString& text);
-    int AddChoice(const QString& caption, bool checked, bool enabled = true);
+    void AddChoice(const QString& caption, bool checked, bool enabled = true);
     bool DroppedDown() const;
 
 signals:
