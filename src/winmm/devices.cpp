@@ -70,7 +70,9 @@ std::shared_ptr<MidiOutput> Devices::openSynthesizer()
 {
     if (synthesizer_ == nullptr)
         synthesizer_ = environment_.loadSynthesizer();
-    return synthesizer_ != nullptr ? synthesizer_->open() : nullptr;
+    auto output = synthesizer_ != nullptr ? synthesizer_->open() : nullptr;
+    synthesizerOpens_ = output != nullptr;
+    return output;
 }
 
 void Devices::choose(OutputChoice choice)
@@ -89,7 +91,7 @@ OutputState Devices::state()
 {
     OutputState state;
     state.route = choice_.route;
-    state.synthesizer = synthesizer_ != nullptr;
+    state.synthesizer = synthesizerOpens_;
     if (SequencerPort* port = sequencer()) {
         state.chosen = port->followed();
         state.receivers = port->receivers();

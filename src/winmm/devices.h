@@ -49,6 +49,7 @@ private:
     // Loaded once: the soundfont stays in memory so that reopening costs no load and no
     // program ever waits for its samples. Found again while it is not there.
     std::unique_ptr<Synthesizer> synthesizer_;
+    bool synthesizerOpens_ = false;  // as the last handle's opening found it: a soundfont loads
     // Lives for the process, so that the connections users make survive a reset.
     std::shared_ptr<SequencerPort> sequencer_;
     std::string noSequencer_;  // why sequencer_ is null, when it was looked for last
