@@ -85,9 +85,7 @@ std::vector<ReceivingPort> portsMatching(const PortName& name, std::span<const R
     const auto select = [&](auto matches) {
         std::vector<ReceivingPort> selected;
         std::copy_if(ports.begin(), ports.end(), std::back_inserter(selected), matches);
-        std::sort(selected.begin(), selected.end(), [](const auto& a, const auto& b) {
-            return std::pair(a.client, a.port) < std::pair(b.client, b.port);
-        });
+        std::sort(selected.begin(), selected.end(), addressBefore);
         return selected;
     };
     if (const std::optional<int> client = addressNumber(name.client))
@@ -101,6 +99,11 @@ std::vector<ReceivingPort> portsMatching(const PortName& name, std::span<const R
         const bool byPort = containsIgnoringCase(port.portName, name.client) && (!name.port || port.port == *name.port);
         return byClient || byPort;
     });
+}
+
+bool addressBefore(const ReceivingPort& a, const ReceivingPort& b)
+{
+    return std::pair(a.client, a.port) < std::pair(b.client, b.port);
 }
 
 std::string describePort(const ReceivingPort& port)

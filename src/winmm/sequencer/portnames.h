@@ -12,6 +12,9 @@ namespace winmm {
 // names.
 std::vector<ReceivingPort> portsMatching(const PortName& name, std::span<const ReceivingPort> ports);
 
+// Whether a comes before b by address: client number, then port number.
+bool addressBefore(const ReceivingPort& a, const ReceivingPort& b);
+
 // "20:0 (USB MIDI Interface: MIDI 1)", as the debug log names a port.
 std::string describePort(const ReceivingPort& port);
 

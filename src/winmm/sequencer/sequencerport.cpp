@@ -3,6 +3,7 @@
 #include "clientname.h"
 #include "debuglog.h"
 #include "kernelsequencer.h"
+#include "portnames.h"
 #include "sequencerevent.h"
 
 #include <alsa/asoundlib.h>
@@ -109,8 +110,7 @@ std::vector<ReceivingPort> SequencerPort::receivers()
         if (std::optional<ReceivingPort> port = portAt(sequencer_, address->client, address->port))
             ports.push_back(std::move(*port));
     }
-    std::sort(ports.begin(), ports.end(),
-              [](const auto& a, const auto& b) { return std::pair(a.client, a.port) < std::pair(b.client, b.port); });
+    std::sort(ports.begin(), ports.end(), addressBefore);
     return ports;
 }
 
