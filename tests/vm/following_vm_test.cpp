@@ -7,15 +7,11 @@
 #include "sequencerpeers.h"
 #include "synthesizerchecks.h"
 
-#include <cstdio>
-#include <fstream>
-#include <functional>
 #include <iostream>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -45,25 +41,6 @@ DWORD numbered(int n)
 std::string numberedEvent(int n)
 {
     return "Control change 0, controller 16, value " + std::to_string(n);
-}
-
-// Waits, up to 10 s, until the kernel has freed the client numbers whose clients match: a
-// client leaves aconnect's lists with its ports, a little before its number is free again.
-// matches gets the client's number and its line ("Client 129 : \"aseqdump\" [User Legacy]").
-void awaitClientsGone(const std::function<bool(int client, const std::string& line)>& matches)
-{
-    for (int tries = 0; tries < 200; ++tries) {
-        std::ifstream clients("/proc/asound/seq/clients");
-        bool any = false;
-        for (std::string line; std::getline(clients, line);) {
-            int client = -1;
-            any = any || (std::sscanf(line.c_str(), "Client %d :", &client) == 1 && matches(client, line));
-        }
-        if (!any)
-            return;
-        std::this_thread::sleep_for(50ms);
-    }
-    ADD_FAILURE() << "a client's number stays taken";
 }
 
 std::string clientOf(const std::string& port)
@@ -106,9 +83,6 @@ TEST_F(Following, ADestinationThatComesGoesAndComesBackUnderANewNumberGetsTheMes
     expectTone(69);  // not there yet: the synthesizer plays
     sendAll({0x00004580});
 
-    // The kernel frees a client's number a little after it announced the client's exit: the
-    // aseqdumps of the tests before must be gone before numbers are counted on.
-    awaitClientsGone([](int, const std::string& line) { return line.find("\"aseqdump\"") != std::string::npos; });
     std::optional<EventDump> dump(std::in_place);
     const std::string firstPort = dump->port();
     std::cout << "aseqdump appeared at " << firstPort << "\n";
@@ -124,12 +98,7 @@ TEST_F(Following, ADestinationThatComesGoesAndComesBackUnderANewNumberGetsTheMes
     sendAll({0x00004580});
 
     // Another client takes the number that was freed, as happens when devices come and go.
-    const int freed = std::stoi(clientOf(firstPort));
-    awaitClientsGone([freed](int client, const std::string&) { return client == freed; });
-    ChildProcess other({"arecordmidi", "-p", "14:0", "/tmp/other.mid"});
-    for (int tries = 0; tries < 200 && runProgram({"aconnect", "-l"}).find("'arecordmidi'") == std::string::npos;
-         ++tries)
-        std::this_thread::sleep_for(50ms);
+    const ClientNumberHold other(std::stoi(clientOf(firstPort)));
     dump.emplace();  // plugged in again
     std::cout << "aseqdump came back at " << dump->port() << "\n";
     EXPECT_NE(dump->port(), firstPort) << "a new client number, as after a replug";

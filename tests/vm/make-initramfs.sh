@@ -53,7 +53,7 @@ for name in "$@"; do
   cp -L "$library" "$root$library"
   copy_libraries_of "$library"
 done
-for tool in aseqdump aconnect arecord arecordmidi; do
+for tool in aseqdump aconnect arecord; do
   copy_with_libraries "$(command -v "$tool")" "$root/usr/bin/$tool"
 done
 

@@ -355,3 +355,31 @@ std::string PortOwner::address(const std::string& portName) const
     }
     return port->second;
 }
+
+ClientNumberHold::ClientNumberHold(int client)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        snd_seq_t* opened = nullptr;
+        if (snd_seq_open(&opened, "hw", SND_SEQ_OPEN_OUTPUT, 0) < 0) {
+            ADD_FAILURE() << "cannot open the sequencer";
+            return;
+        }
+        const int number = snd_seq_client_id(opened);
+        if (number > client) {  // not free yet
+            snd_seq_close(opened);
+            std::this_thread::sleep_for(20ms);
+            continue;
+        }
+        clients_.push_back(opened);  // the number, or a lower one that is free too
+        if (number == client)
+            return;
+    }
+    ADD_FAILURE() << "client number " << client << " is not freed";
+}
+
+ClientNumberHold::~ClientNumberHold()
+{
+    for (snd_seq_t* client : clients_)
+        snd_seq_close(client);
+}

@@ -105,6 +105,22 @@ private:
     std::map<std::string, std::string> ports_;  // by name
 };
 
+// A client number that was freed taken by another client, as by a program that starts while a
+// device is unplugged: clients of the test's own are opened until one has it (the kernel gives
+// each new client the lowest number free, once it has let go of the last one's); they all go
+// with the object. Short-lived clients (each aconnect run is one) make the order of numbers
+// no one else's to count on.
+class ClientNumberHold {
+public:
+    explicit ClientNumberHold(int client);
+    ~ClientNumberHold();
+    ClientNumberHold(const ClientNumberHold&) = delete;
+    ClientNumberHold& operator=(const ClientNumberHold&) = delete;
+
+private:
+    std::vector<struct _snd_seq*> clients_;
+};
+
 // The messages of a MIDI byte stream in hex, one per message ("91 31 7F"), with running
 // status spelled out; a real-time byte is a message of its own wherever it comes.
 std::vector<std::string> decodeMidiStream(std::span<const std::uint8_t> bytes);
