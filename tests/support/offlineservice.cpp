@@ -10,7 +10,9 @@ void OfflineService::SetUp()
 {
     libraryErrorsBefore_ = winmm::testing::libraryErrorCount();
     const auto openSink = [this](winmm::SynthEngine& engine) -> std::unique_ptr<winmm::AudioSink> {
-        ++opens;
+        std::lock_guard lock(openingMutex_);
+        ++opens_;
+        opened_.notify_all();  // the waiter goes on once the answer is made
         if (!serverUp)
             return nullptr;
         auto sink = std::make_unique<winmm::OfflineSink>(engine, sinkRate);
@@ -20,11 +22,25 @@ void OfflineService::SetUp()
     winmm::useEnvironment({[openSink] { return winmm::BuiltinSynthesizer::load(winmm::systemSoundfonts(), openSink); },
                            [] { return winmm::declined<winmm::SequencerPort>("no sequencer in this test"); }});
     handle = open();
+    awaitFirstOpening();
+}
+
+void OfflineService::awaitFirstOpening()
+{
+    std::unique_lock lock(openingMutex_);
+    ASSERT_TRUE(opened_.wait_for(lock, std::chrono::seconds(10), [this] { return opens_ > 0; }))
+        << "the synthesizer never asked for a sink";
+}
+
+int OfflineService::opens()
+{
+    std::lock_guard lock(openingMutex_);
+    return opens_;
 }
 
 void OfflineService::TearDown()
 {
-    for (HMIDIOUT h : opened_)
+    for (HMIDIOUT h : handles_)
         midiOutClose(h);
     winmm::useEnvironment(winmm::Environment::system());
     EXPECT_EQ(winmm::testing::libraryErrorCount(), libraryErrorsBefore_) << "FluidSynth: " << winmm::lastLibraryError();
@@ -34,7 +50,7 @@ HMIDIOUT OfflineService::open()
 {
     HMIDIOUT h{};
     EXPECT_EQ(midiOutOpen(&h, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
-    opened_.push_back(h);
+    handles_.push_back(h);
     return h;
 }
 

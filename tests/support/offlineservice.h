@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <span>
 
 class OfflineService : public ::testing::Test {
@@ -28,15 +30,23 @@ protected:
     winmm::OfflineSink& sink() { return *sink_; }
     // The server quits: its sink stops playing, and no new one opens until it is back.
     void serverQuits();
+    // Sinks asked for so far.
+    int opens();
 
     HMIDIOUT handle{};
     // The rate of the sinks that open from now on.
     int sinkRate = static_cast<int>(sampleRate);
     bool serverUp = true;
-    int opens = 0;  // sinks asked for
 
 private:
-    std::vector<HMIDIOUT> opened_;
+    // The handle's sink opens on the service's own thread: the fixture waits for it, so that
+    // every test starts with the server's answer in.
+    void awaitFirstOpening();
+
+    std::mutex openingMutex_;
+    std::condition_variable opened_;
+    int opens_ = 0;
+    std::vector<HMIDIOUT> handles_;
     winmm::OfflineSink* sink_ = nullptr;
     std::uint64_t libraryErrorsBefore_ = 0;
 };

@@ -1,5 +1,10 @@
 #include "builtinsynthesizer.h"
 
+#include "debuglog.h"
+
+#include <string>
+#include <system_error>
+
 namespace winmm {
 
 // One handle's output: the synthesizer is shared by every handle.
@@ -40,16 +45,23 @@ BuiltinSynthesizer::BuiltinSynthesizer(std::vector<std::filesystem::path> soundf
 
 BuiltinSynthesizer::~BuiltinSynthesizer()
 {
-    std::lock_guard lock(mutex_);
-    closeSink();
+    {
+        std::unique_lock lock(mutex_);
+        awaitConnection(lock);
+        closeSink();
+    }
+    if (connector_.joinable())
+        connector_.join();
 }
 
 std::shared_ptr<MidiOutput> BuiltinSynthesizer::open()
 {
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         if (handles_ == 0 && (engine_ == nullptr || engine_->failed())) {
-            // Every soundfont failed to load last time: look again.
+            // Every soundfont failed to load last time: look again, once no sink opens for
+            // the engine that failed.
+            awaitConnection(lock);
             engine_.reset();
             engine_ = SynthEngine::load(soundfonts_);
         }
@@ -65,14 +77,54 @@ void BuiltinSynthesizer::attachHandle()
     if (handles_++ > 0)
         return;
     engine_->attach(nullptr, SynthEngine::Start::Fresh);  // every program and controller at its default
-    ensureSink();
+    connectInBackground();
 }
 
 void BuiltinSynthesizer::detachHandle()
 {
-    std::lock_guard lock(mutex_);
-    if (--handles_ == 0)
+    std::unique_lock lock(mutex_);
+    if (--handles_ > 0)
+        return;
+    // A sink still opening for the last handle is ended once it has: its opening is seen
+    // through, as the debug log tells, and no opening outlives the handles.
+    awaitConnection(lock);
+    if (handles_ == 0)  // no handle came meanwhile to take the sink
         closeSink();
+}
+
+void BuiltinSynthesizer::connectInBackground()
+{
+    if (connecting_)
+        return;
+    closeSink();
+    if (connector_.joinable())
+        connector_.join();  // it has settled and is ending
+    connecting_ = true;
+    try {
+        connector_ = std::thread([this] { connect(); });
+    } catch (const std::system_error& error) {
+        // The first call that needs audio looks for a sink itself.
+        warningLine(std::string("the audio output is looked for later: no thread to open it on: ") + error.what());
+        connecting_ = false;
+    }
+}
+
+void BuiltinSynthesizer::connect()
+{
+    std::unique_ptr<AudioSink> sink = openSink_(*engine_);
+    std::lock_guard lock(mutex_);
+    if (handles_ > 0 && sink != nullptr) {
+        sink_ = std::move(sink);
+        engine_->attach(sink_.get(), SynthEngine::Start::Resume);
+    }
+    sink.reset();  // one that no handle wants any more ends while the engine surely lives
+    connecting_ = false;
+    connected_.notify_all();
+}
+
+void BuiltinSynthesizer::awaitConnection(std::unique_lock<std::mutex>& lock)
+{
+    connected_.wait(lock, [this] { return !connecting_; });
 }
 
 bool BuiltinSynthesizer::ensureSink()
@@ -97,13 +149,15 @@ void BuiltinSynthesizer::closeSink()
 
 MMRESULT BuiltinSynthesizer::play(const ShortMessage& message)
 {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    awaitConnection(lock);
     return ensureSink() ? engine_->play(message) : MIDIERR_NOTREADY;
 }
 
 MMRESULT BuiltinSynthesizer::releaseAll()
 {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    awaitConnection(lock);
     return ensureSink() ? engine_->releaseAll() : MIDIERR_NOTREADY;
 }
 

@@ -29,11 +29,11 @@ TEST_F(AudioOutputTest, WhileTheServerIsGoneEveryCallAnswersNotReadyAndTriesAgai
 {
     ASSERT_EQ(midiOutShortMsg(handle, on01), MMSYSERR_NOERROR);
     serverQuits();
-    const int opensBefore = opens;
+    const int opensBefore = opens();
     EXPECT_EQ(midiOutShortMsg(handle, off01), MIDIERR_NOTREADY);
     EXPECT_EQ(midiOutShortMsg(handle, on01), MIDIERR_NOTREADY);
     EXPECT_EQ(midiOutReset(handle), MIDIERR_NOTREADY);
-    EXPECT_EQ(opens - opensBefore, 3) << "each call looks for the server once";
+    EXPECT_EQ(opens() - opensBefore, 3) << "each call looks for the server once";
     EXPECT_EQ(midiOutSetVolume(handle, 0xFFFFFFFF), MMSYSERR_NOERROR) << "the level is kept for when it is back";
 }
 
