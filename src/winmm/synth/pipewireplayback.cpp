@@ -1,12 +1,12 @@
 // The PipeWire stream at play: it renders each cycle on PipeWire's data thread, asks for twice
-// the latency when it misses a cycle and for half after a clean spell, and is set inactive
-// once the synthesizer has been silent for long enough.
+// the latency where it misses cycles and for half after a clean spell (latencyadapter.h), and
+// is set inactive once the synthesizer has been silent for long enough.
 
 #include "debuglog.h"
 #include "pipewirestream.h"
-#include "streamtimings.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace winmm {
@@ -40,18 +40,16 @@ void PipeWireStream::followCycle()
     if (nextPosition_ != 0 && cycle == cyclePosition_)
         return;
     const int latency = latencyFrames_;
+    const int graphRate = position->clock.rate.denom != 0 ? static_cast<int>(position->clock.rate.denom) : sampleRate();
+    std::optional<int> wanted;
     if (nextPosition_ != 0 && cycle != nextPosition_) {
         countUnderrun();
-        cleanFrames_ = 0;
-        if (latency < largestLatencyFrames) {
-            latencyFrames_ = latency * 2;
-            invokeOnLoop(applyLatency);
-        }
-    } else if ((cleanFrames_ += position->clock.duration) >=
-                   std::uint64_t{cleanSpell.count()} * static_cast<std::uint64_t>(sampleRate()) &&
-               latency > smallestLatencyFrames) {
-        cleanFrames_ = 0;
-        latencyFrames_ = latency / 2;
+        wanted = latencyAdapter_.missed(latency);
+    } else {
+        wanted = latencyAdapter_.played(position->clock.duration, graphRate, latency);
+    }
+    if (wanted.has_value()) {
+        latencyFrames_ = *wanted;
         invokeOnLoop(applyLatency);
     }
     cyclePosition_ = cycle;

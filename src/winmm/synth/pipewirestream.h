@@ -10,6 +10,7 @@
 // each cycle, adapting the latency to the cycles missed, pausing while the synthesizer is
 // silent).
 
+#include "latencyadapter.h"
 #include "playbackstream.h"
 
 #include <pipewire/pipewire.h>
@@ -30,7 +31,7 @@ public:
 
 private:
     // The latency the stream asks for, in frames of the graph's rate: the smallest quantum a
-    // graph usually runs at, doubled each time the stream misses a cycle (a busy machine wakes
+    // graph usually runs at, doubled where the stream misses cycles (a busy machine wakes
     // real-time threads late) and halved again after a clean spell.
     static constexpr int smallestLatencyFrames = 64;
     static constexpr int largestLatencyFrames = 1024;
@@ -90,7 +91,7 @@ private:
     spa_io_position* position_ = nullptr;
     std::uint64_t cyclePosition_ = 0;
     std::uint64_t nextPosition_ = 0;
-    std::uint64_t cleanFrames_ = 0;                           // played since the last missed cycle or change of latency
+    LatencyAdapter latencyAdapter_{{smallestLatencyFrames, largestLatencyFrames, 0}};
     std::atomic<int> latencyFrames_ = smallestLatencyFrames;  // asked for, or to be asked for
 };
 

@@ -1,10 +1,9 @@
 // The PulseAudio stream at play: it writes what the server asks for, asks for more latency
-// each time the server runs out of audio and for less after a clean spell, and is corked while
-// the synthesizer is silent.
+// where the server runs out of audio and for less after a clean spell (latencyadapter.h), and
+// is corked while the synthesizer is silent.
 
 #include "debuglog.h"
 #include "pulsestream.h"
-#include "streamtimings.h"
 
 #include <algorithm>
 #include <string>
@@ -25,7 +24,6 @@ pa_buffer_attr PulseStream::bufferFor(int latencyFrames)
 
 void PulseStream::askLatency(int frames)
 {
-    cleanFrames_ = 0;
     const pa_buffer_attr buffer = bufferFor(frames);
     pa_operation* operation = pa_stream_set_buffer_attr(stream_, &buffer, nullptr, nullptr);
     if (operation == nullptr) {
@@ -78,11 +76,9 @@ void PulseStream::onWrite(pa_stream* pulseStream, std::size_t bytes, void* self)
         if (pa_stream_write(pulseStream, data, written, nullptr, 0, PA_SEEK_RELATIVE) < 0)
             return;
         bytes -= written;
-        stream.cleanFrames_ += frames;
+        if (auto wanted = stream.latencyAdapter_.played(frames, stream.sampleRate(), stream.latencyFrames_))
+            stream.askLatency(*wanted);
     }
-    if (stream.latencyFrames_ > firstLatencyFrames &&
-        stream.cleanFrames_ >= std::int64_t{cleanSpell.count()} * stream.sampleRate())
-        stream.askLatency(stream.latencyFrames_ - latencyStepFrames);
 }
 
 void PulseStream::onUnderflow(pa_stream*, void* self)
@@ -90,8 +86,10 @@ void PulseStream::onUnderflow(pa_stream*, void* self)
     auto& stream = *static_cast<PulseStream*>(self);
     stream.countUnderrun();
     // A paused stream runs out of audio by design.
-    if (!stream.paused() && stream.latencyFrames_ < largestLatencyFrames)
-        stream.askLatency(stream.latencyFrames_ + latencyStepFrames);
+    if (stream.paused())
+        return;
+    if (auto wanted = stream.latencyAdapter_.missed(stream.latencyFrames_))
+        stream.askLatency(*wanted);
 }
 
 }  // namespace winmm

@@ -6,6 +6,7 @@
 // Connecting the stream (pulsestream.cpp) and playing it (pulseplayback.cpp: writing what the
 // server asks for, adapting the latency, corking while the synthesizer is silent).
 
+#include "latencyadapter.h"
 #include "playbackstream.h"
 
 #include <pulse/pulseaudio.h>
@@ -28,7 +29,7 @@ private:
     enum class Setup { Waiting, Ready, Failed };
 
     // The latency the stream asks for, the whole way to the speaker: it starts short, as the
-    // server's own sinks do, grows by a step each time the server runs out of audio, and comes
+    // server's own sinks do, grows by a step where the server runs out of audio, and comes
     // back a step after a clean spell. The server asks for audio in requests of at least
     // minreq, and starts playing (after an underrun too) once it has that much.
     static constexpr int firstLatencyFrames = 192;
@@ -68,7 +69,7 @@ private:
     bool priorityRaised_ = false;
     // In the loop's thread.
     int latencyFrames_ = firstLatencyFrames;
-    std::int64_t cleanFrames_ = 0;  // written since the last underrun or change of latency
+    LatencyAdapter latencyAdapter_{{firstLatencyFrames, largestLatencyFrames, latencyStepFrames}};
 };
 
 }  // namespace winmm
