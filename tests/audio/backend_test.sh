@@ -88,17 +88,22 @@ check "On 01 at key 49 ($key49 Hz)" within "$pitch" "$(awk -v f="$key49" 'BEGIN 
     "$(awk -v f="$key49" 'BEGIN {print f * 1.01}')"
 check "silence after Off 01" within "$tail" -400 -80
 
-# A native PipeWire stream pauses once the synthesizer has been silent for half a minute, and
+# A native PipeWire stream plays silence on at its quantum through pauses between notes, so
+# that the next note needs no wait for the graph; after two minutes of silence it pauses, and
 # the next message starts it again.
 if [ "$backend" = pipewire ]; then
-    MIDITEST_DEBUG=1 "$midiplay" open msg=0x00803191 sleep=0.3 msg=0x00003181 sleep=34.0 \
+    MIDITEST_DEBUG=1 "$midiplay" open msg=0x00803191 sleep=0.3 msg=0x00003181 sleep=124.0 \
         msg=0x00803191 sleep=0.5 close >"$out/pause-calls.txt" 2>"$out/pause-debuglog.txt" &
     play_pid=$!
     stream_corked() { LC_ALL=C pactl list sink-inputs | grep -q 'Corked: yes'; }
-    wait_up_to 40 stream_corked && corked=yes || corked=no
+    stream_playing() { LC_ALL=C pactl list sink-inputs | grep -q 'Corked: no'; }
+    sleep 40
+    stream_playing && played_on=yes || played_on=no
+    wait_up_to 90 stream_corked && corked=yes || corked=no
     wait "$play_pid"
     cat "$out/pause-debuglog.txt"
-    check "the silent stream pauses" [ "$corked" = yes ]
+    check "the stream plays on through 40 s of silence" [ "$played_on" = yes ]
+    check "the stream pauses after two minutes of silence" [ "$corked" = yes ]
     check "the debug log tells of the pause and of the stream playing again" \
         bash -c "grep -q '^miditest: audio: pipewire paused' '$out/pause-debuglog.txt' &&
             grep -q '^miditest: audio: pipewire plays again' '$out/pause-debuglog.txt'"

@@ -36,9 +36,11 @@ private:
     static constexpr int smallestLatencyFrames = 64;
     static constexpr int largestLatencyFrames = 1024;
     // An inactive stream leaves the graph to its default quantum (1024 frames, 21 ms at 48 kHz),
-    // and the first note after the pause waits for the graph to come back to the stream's: the
-    // stream pauses only after a longer silence than the others.
-    static constexpr int pauseAfterSeconds = 30;
+    // and the first note after the pause waits for the graph to come back to the stream's. So
+    // the stream plays silence on at its quantum for as long as a user testing a device is
+    // likely to pause between notes, and pauses only after that: playing on costs the program
+    // and the server a few percent of a core, and keeps the sound card awake.
+    static constexpr int pauseAfterSeconds = 120;
 
     std::string connect();
     std::string findAudioSink();
