@@ -4,8 +4,9 @@
 // playback port: a WAV file of 32-bit integers) writes the samples at RATE to FILE as they
 // arrive; the program follows the file and dates each note's first sample by the moment it
 // arrived, less the audio recorded after it. The figure includes whatever the recorder adds, so
-// it bounds the playback latency from above. The first form also times the first notes once
-// the silent synthesizer's stream has paused.
+// it bounds the playback latency from above. Notes are timed for 30 s, one after another with a
+// short silence between, so that a latency the stream grows on the way counts. The first form
+// also times the first note after half a minute of silence.
 //   winmm_latency FILE RATE [SECONDS]    (SECONDS of playing for the underrun count, default 60)
 //   winmm_latency FILE RATE --floor SERVER
 // The second form measures the same for the server's minimal client (floorclients.h) instead:
@@ -41,7 +42,7 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr float onsetLevel = 1e-3f;  // -60 dBFS
-constexpr int trials = 25;
+constexpr auto timedRun = 30s;
 
 // Follows the recording as the recorder writes it, timing each sample by the moment it arrived.
 // Only whole samples are taken: the recorder may be in the middle of writing one.
@@ -172,14 +173,15 @@ void playFor(HMIDIOUT h, std::chrono::seconds length)
     }
 }
 
-// Times each trial from the call that starts a sound to its first sample in the recording,
-// each after this long a silence.
+// Times each note of a run this long from the call that starts a sound to its first sample in
+// the recording, each after this long a silence; a run of one note when length is zero.
 template <typename Start, typename Stop>
-std::vector<double> timeSounds(RecordingFollower& follower, Start start, Stop stop, int count = trials,
-                               std::chrono::milliseconds silence = 300ms)
+std::vector<double> timeSounds(RecordingFollower& follower, Start start, Stop stop,
+                               Clock::duration length = timedRun, std::chrono::milliseconds silence = 300ms)
 {
     std::vector<double> latencies;
-    for (int trial = 0; trial < count; ++trial) {
+    const auto end = Clock::now() + length;
+    do {
         follower.awaitSilence(silence);
         const auto call = Clock::now();
         start();
@@ -191,7 +193,7 @@ std::vector<double> timeSounds(RecordingFollower& follower, Start start, Stop st
         stop();
         if (heard)
             latencies.push_back(milliseconds(*heard - call));
-    }
+    } while (Clock::now() < end);
     std::sort(latencies.begin(), latencies.end());
     return latencies;
 }
@@ -299,13 +301,11 @@ int main(int argc, char* argv[])
         follower, [h] { midiOutShortMsg(h, 0x007F3191); }, [h] { midiOutShortMsg(h, 0x00003181); });
     if (!report(latencies))
         return 1;
-    // The first note once the silent synthesizer's stream has paused (the longest pause of any
-    // stream comes after 30 s).
-    constexpr int notesAfterPause = 1;
+    // The first note after half a minute of silence: PulseAudio's stream has paused by then.
     constexpr std::chrono::milliseconds pausingSilence{32000};
     if (!report(timeSounds(
                     follower, [h] { midiOutShortMsg(h, 0x007F3191); }, [h] { midiOutShortMsg(h, 0x00003181); },
-                    notesAfterPause, pausingSilence),
+                    Clock::duration::zero(), pausingSilence),
                 "call to recorded audio after a pause"))
         return 1;
 
