@@ -125,16 +125,18 @@ function(miditest_library_package variable libdir soname version)
   set(${variable} "${CMAKE_MATCH_1} (>= ${version})" PARENT_SCOPE)
 endfunction()
 
-# The libraries the program links come from dpkg-shlibdeps: Qt's, ALSA, and the client
-# libraries of PipeWire and PulseAudio that the synthesizer plays through. Qt's X11 platform
-# plugin and FluidSynth are loaded at run time, so they are named here, with the General MIDI
+# The libraries the program links come from dpkg-shlibdeps: Qt's and ALSA. Qt's X11 platform
+# plugin, FluidSynth and the client libraries of PipeWire and PulseAudio that the synthesizer
+# plays through are loaded at run time, so they are named here, with the General MIDI
 # soundfont. JACK's client library is loaded only where a JACK server runs, whose package
 # brings it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, timgm6mb-soundfont | sf2-soundfont-gm")
 if(DPKG)
   miditest_library_package(fluidsynth_package ${FLUIDSYNTH_LIBDIR} ${FLUIDSYNTH_SONAME} ${FLUIDSYNTH_VERSION})
-  string(PREPEND CPACK_DEBIAN_PACKAGE_DEPENDS "${fluidsynth_package}, ")
+  miditest_library_package(pipewire_package ${PIPEWIRE_LIBDIR} ${PIPEWIRE_SONAME} ${PIPEWIRE_VERSION})
+  miditest_library_package(pulse_package ${PULSE_LIBDIR} ${PULSE_SONAME} ${PULSE_VERSION})
+  string(PREPEND CPACK_DEBIAN_PACKAGE_DEPENDS "${fluidsynth_package}, ${pipewire_package}, ${pulse_package}, ")
 endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pipewire-pulse | pulseaudio")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "alsa-utils")

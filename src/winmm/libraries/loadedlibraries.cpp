@@ -27,6 +27,14 @@ bool bindJack(const RuntimeLibrary& library, JackLibrary& functions)
 {
     return true WINMM_JACK_FUNCTIONS(WINMM_BIND);
 }
+bool bindPipeWire(const RuntimeLibrary& library, PipeWireLibrary& functions)
+{
+    return true WINMM_PIPEWIRE_FUNCTIONS(WINMM_BIND);
+}
+bool bindPulse(const RuntimeLibrary& library, PulseLibrary& functions)
+{
+    return true WINMM_PULSE_FUNCTIONS(WINMM_BIND);
+}
 #undef WINMM_BIND
 
 void routeFluidLogs(const FluidLibrary& fluid)
@@ -41,6 +49,12 @@ void routeJackLogs(const JackLibrary& jack)
     jack.jack_set_info_function(jackLogHandler);
 }
 
+// PipeWire's and PulseAudio's streams keep their libraries' messages quiet themselves.
+template <typename Table>
+void keepOwnLogs(const Table&)
+{
+}
+
 }  // namespace
 
 const FluidLibrary* fluidLibrary()
@@ -52,6 +66,19 @@ const FluidLibrary* fluidLibrary()
 const JackLibrary* jackLibrary()
 {
     static const JackLibrary* const library = loadTable(WINMM_JACK_SONAME, bindJack, routeJackLogs);
+    return library;
+}
+
+const PipeWireLibrary* pipeWireLibrary()
+{
+    static const PipeWireLibrary* const library =
+        loadTable(WINMM_PIPEWIRE_SONAME, bindPipeWire, keepOwnLogs<PipeWireLibrary>);
+    return library;
+}
+
+const PulseLibrary* pulseLibrary()
+{
+    static const PulseLibrary* const library = loadTable(WINMM_PULSE_SONAME, bindPulse, keepOwnLogs<PulseLibrary>);
     return library;
 }
 

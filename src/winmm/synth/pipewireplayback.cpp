@@ -3,6 +3,7 @@
 // is set inactive once the synthesizer has been silent for long enough.
 
 #include "debuglog.h"
+#include "loadedlibraries.h"
 #include "pipewirestream.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@ namespace winmm {
 void PipeWireStream::onProcess(void* self)
 {
     auto& stream = *static_cast<PipeWireStream*>(self);
-    pw_buffer* buffer = pw_stream_dequeue_buffer(stream.stream_);
+    pw_buffer* buffer = pipeWire().pw_stream_dequeue_buffer(stream.stream_);
     if (buffer == nullptr)
         return;
     spa_data& data = buffer->buffer->datas[0];
@@ -27,7 +28,7 @@ void PipeWireStream::onProcess(void* self)
         data.chunk->stride = streamFrameBytes;
         data.chunk->size = frames * streamFrameBytes;
     }
-    pw_stream_queue_buffer(stream.stream_, buffer);
+    pipeWire().pw_stream_queue_buffer(stream.stream_, buffer);
     stream.followCycle();
 }
 
@@ -58,7 +59,7 @@ void PipeWireStream::followCycle()
 
 void PipeWireStream::invokeOnLoop(spa_invoke_func_t function)
 {
-    pw_loop_invoke(pw_thread_loop_get_loop(loop_), function, 0, nullptr, 0, false, this);
+    pw_loop_invoke(pipeWire().pw_thread_loop_get_loop(loop_), function, 0, nullptr, 0, false, this);
 }
 
 int PipeWireStream::applyLatency(spa_loop*, bool, std::uint32_t, const void*, std::size_t, void* self)
@@ -68,7 +69,7 @@ int PipeWireStream::applyLatency(spa_loop*, bool, std::uint32_t, const void*, st
     const std::string latency = std::to_string(frames) + "/" + std::to_string(stream.sampleRate());
     const spa_dict_item items[] = {SPA_DICT_ITEM_INIT(PW_KEY_NODE_LATENCY, latency.c_str())};
     const spa_dict properties = SPA_DICT_INIT_ARRAY(items);
-    if (stream.stream_ != nullptr && pw_stream_update_properties(stream.stream_, &properties) >= 0) {
+    if (stream.stream_ != nullptr && pipeWire().pw_stream_update_properties(stream.stream_, &properties) >= 0) {
         stream.setBufferFrames(frames);
         debugLine("audio: " + std::string(stream.name()) + " asks for a quantum of " + latency);
     }
@@ -83,17 +84,17 @@ void PipeWireStream::pauseStream()
 int PipeWireStream::pauseIfStillQuiet(spa_loop*, bool, std::uint32_t, const void*, std::size_t, void* self)
 {
     auto& stream = *static_cast<PipeWireStream*>(self);
-    if (stream.paused() && stream.stream_ != nullptr && pw_stream_set_active(stream.stream_, false) >= 0)
+    if (stream.paused() && stream.stream_ != nullptr && pipeWire().pw_stream_set_active(stream.stream_, false) >= 0)
         stream.reportPause();
     return 0;
 }
 
 void PipeWireStream::resumeStream()
 {
-    pw_thread_loop_lock(loop_);
+    pipeWire().pw_thread_loop_lock(loop_);
     if (stream_ != nullptr)
-        pw_stream_set_active(stream_, true);
-    pw_thread_loop_unlock(loop_);
+        pipeWire().pw_stream_set_active(stream_, true);
+    pipeWire().pw_thread_loop_unlock(loop_);
 }
 
 }  // namespace winmm

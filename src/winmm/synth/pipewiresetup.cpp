@@ -2,6 +2,7 @@
 
 #include "clientname.h"
 #include "environment.h"
+#include "loadedlibraries.h"
 #include "playbackstream.h"
 
 #include <spa/param/audio/format-utils.h>
@@ -28,18 +29,19 @@ void initialisePipeWire()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        pw_init(nullptr, nullptr);
+        pipeWire().pw_init(nullptr, nullptr);
         if (std::getenv("PIPEWIRE_DEBUG") == nullptr)
-            pw_log_set_level(SPA_LOG_LEVEL_NONE);
+            pipeWire().pw_log_set_level(SPA_LOG_LEVEL_NONE);
     });
 }
 
 pw_properties* playbackProperties(int latencyFrames, int rate)
 {
     const std::string latency = std::to_string(latencyFrames) + "/" + std::to_string(rate);
-    return pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Playback", PW_KEY_MEDIA_ROLE, "Music",
-                             PW_KEY_APP_NAME, clientName, PW_KEY_APP_ICON_NAME, clientIconName, PW_KEY_NODE_NAME,
-                             clientName, PW_KEY_NODE_LATENCY, latency.c_str(), nullptr);
+    return pipeWire().pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Playback",
+                                        PW_KEY_MEDIA_ROLE, "Music", PW_KEY_APP_NAME, clientName, PW_KEY_APP_ICON_NAME,
+                                        clientIconName, PW_KEY_NODE_NAME, clientName, PW_KEY_NODE_LATENCY,
+                                        latency.c_str(), nullptr);
 }
 
 const spa_pod* playbackFormat(std::span<std::uint8_t> buffer)

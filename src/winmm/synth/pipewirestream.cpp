@@ -4,6 +4,7 @@
 #include "pipewirestream.h"
 
 #include "audiostreams.h"
+#include "loadedlibraries.h"
 #include "pipewiresetup.h"
 #include "streamtimings.h"
 
@@ -32,24 +33,24 @@ PipeWireStream::~PipeWireStream()
     closing();
     if (loop_ == nullptr)
         return;
-    pw_thread_loop_lock(loop_);
+    pipeWire().pw_thread_loop_lock(loop_);
     if (stream_ != nullptr) {
-        pw_stream_destroy(stream_);
+        pipeWire().pw_stream_destroy(stream_);
         stream_ = nullptr;  // a change of latency or a pause the data thread asked for may still come
     }
     if (registry_ != nullptr) {
         spa_hook_remove(&registryListener_);
-        pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry_));
+        pipeWire().pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry_));
     }
     if (core_ != nullptr) {
         spa_hook_remove(&coreListener_);
-        pw_core_disconnect(core_);
+        pipeWire().pw_core_disconnect(core_);
     }
-    pw_thread_loop_unlock(loop_);
-    pw_thread_loop_stop(loop_);
+    pipeWire().pw_thread_loop_unlock(loop_);
+    pipeWire().pw_thread_loop_stop(loop_);
     if (context_ != nullptr)
-        pw_context_destroy(context_);
-    pw_thread_loop_destroy(loop_);
+        pipeWire().pw_context_destroy(context_);
+    pipeWire().pw_thread_loop_destroy(loop_);
 }
 
 std::string PipeWireStream::open()
@@ -61,29 +62,32 @@ std::string PipeWireStream::open()
         return "no runtime folder to look for PipeWire's socket in (XDG_RUNTIME_DIR is not set)";
     if (std::error_code error; !std::filesystem::exists(socket, error))
         return "no PipeWire socket at " + socket.string();
+    if (pipeWireLibrary() == nullptr)
+        return "PipeWire's client library does not load";
     initialisePipeWire();
-    loop_ = pw_thread_loop_new("miditest-pw", nullptr);
+    loop_ = pipeWire().pw_thread_loop_new("miditest-pw", nullptr);
     if (loop_ == nullptr)
         return std::string("pw_thread_loop_new: ") + std::strerror(errno);
     // The client's real-time configuration: PipeWire's data thread renders at real-time priority.
-    context_ = pw_context_new(pw_thread_loop_get_loop(loop_),
-                              pw_properties_new(PW_KEY_CONFIG_NAME, "client-rt.conf", nullptr), 0);
+    context_ =
+        pipeWire().pw_context_new(pipeWire().pw_thread_loop_get_loop(loop_),
+                                  pipeWire().pw_properties_new(PW_KEY_CONFIG_NAME, "client-rt.conf", nullptr), 0);
     if (context_ == nullptr)
         return std::string("pw_context_new: ") + std::strerror(errno);
-    if (const int result = pw_thread_loop_start(loop_); result < 0)
+    if (const int result = pipeWire().pw_thread_loop_start(loop_); result < 0)
         return std::string("pw_thread_loop_start: ") + spa_strerror(result);
 
-    pw_thread_loop_lock(loop_);
+    pipeWire().pw_thread_loop_lock(loop_);
     std::string reason = connect();
     setPlaying(reason.empty());
-    pw_thread_loop_unlock(loop_);
+    pipeWire().pw_thread_loop_unlock(loop_);
     return reason;
 }
 
 // With the loop locked.
 std::string PipeWireStream::connect()
 {
-    core_ = pw_context_connect(context_, nullptr, 0);
+    core_ = pipeWire().pw_context_connect(context_, nullptr, 0);
     if (core_ == nullptr)
         return std::string("cannot connect to PipeWire: ") + std::strerror(errno);
     if (std::string reason = findAudioSink(); !reason.empty())
@@ -116,7 +120,7 @@ std::string PipeWireStream::startStream()
     pw_properties* properties = playbackProperties(latencyFrames_, pipeWireDefaultRate);
     if (properties == nullptr)
         return std::string("pw_properties_new: ") + std::strerror(errno);
-    stream_ = pw_stream_new(core_, "Synthesizer", properties);  // takes the properties
+    stream_ = pipeWire().pw_stream_new(core_, "Synthesizer", properties);  // takes the properties
     if (stream_ == nullptr)
         return std::string("pw_stream_new: ") + std::strerror(errno);
     streamEvents_.version = PW_VERSION_STREAM_EVENTS;
@@ -124,7 +128,7 @@ std::string PipeWireStream::startStream()
     streamEvents_.param_changed = onParamChanged;
     streamEvents_.io_changed = onIoChanged;
     streamEvents_.process = onProcess;
-    pw_stream_add_listener(stream_, &streamListener_, &streamEvents_, this);
+    pipeWire().pw_stream_add_listener(stream_, &streamListener_, &streamEvents_, this);
 
     std::uint8_t buffer[512];
     const spa_pod* parameters[] = {playbackFormat(buffer)};
@@ -132,7 +136,8 @@ std::string PipeWireStream::startStream()
         return "the stream's format does not fit its buffer";
     const auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
                                                     PW_STREAM_FLAG_RT_PROCESS);
-    if (const int result = pw_stream_connect(stream_, PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, parameters, 1); result < 0)
+    if (const int result = pipeWire().pw_stream_connect(stream_, PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, parameters, 1);
+        result < 0)
         return std::string("pw_stream_connect: ") + spa_strerror(result);
     if (std::string reason = awaitSetup([this] { return state_ == PW_STREAM_STATE_STREAMING; }); !reason.empty())
         return reason;
@@ -147,10 +152,10 @@ template <typename Done>
 std::string PipeWireStream::awaitSetup(Done done)
 {
     timespec deadline{};
-    if (const int result = pw_thread_loop_get_time(loop_, &deadline, setupTimeoutNs); result < 0)
+    if (const int result = pipeWire().pw_thread_loop_get_time(loop_, &deadline, setupTimeoutNs); result < 0)
         return std::string("pw_thread_loop_get_time: ") + spa_strerror(result);
     while (!done() && !failed_) {
-        if (pw_thread_loop_timed_wait_full(loop_, &deadline) == -ETIMEDOUT)
+        if (pipeWire().pw_thread_loop_timed_wait_full(loop_, &deadline) == -ETIMEDOUT)
             return "PipeWire did not answer within " + std::to_string(streamSetupTimeout.count()) + " s";
     }
     return failed_ ? error_ : "";
@@ -161,7 +166,7 @@ void PipeWireStream::onCoreDone(void* self, std::uint32_t id, int seq)
     auto& stream = *static_cast<PipeWireStream*>(self);
     if (id == PW_ID_CORE && seq == stream.syncSeq_) {
         stream.synced_ = true;
-        pw_thread_loop_signal(stream.loop_, false);
+        pipeWire().pw_thread_loop_signal(stream.loop_, false);
     }
 }
 
@@ -172,7 +177,7 @@ void PipeWireStream::onCoreError(void* self, std::uint32_t id, int, int res, con
         stream.failed_ = true;
         stream.error_ = "the connection to PipeWire ended";
         stream.setPlaying(false);
-        pw_thread_loop_signal(stream.loop_, false);
+        pipeWire().pw_thread_loop_signal(stream.loop_, false);
     }
 }
 
@@ -192,11 +197,11 @@ void PipeWireStream::onStateChanged(void* self, pw_stream_state, pw_stream_state
     stream.state_ = state;
     if (state == PW_STREAM_STATE_ERROR || state == PW_STREAM_STATE_UNCONNECTED) {
         stream.failed_ = true;
-        stream.error_ =
-            std::string("the stream stopped: ") + (error != nullptr ? error : pw_stream_state_as_string(state));
+        stream.error_ = std::string("the stream stopped: ") +
+                        (error != nullptr ? error : pipeWire().pw_stream_state_as_string(state));
         stream.setPlaying(false);
     }
-    pw_thread_loop_signal(stream.loop_, false);
+    pipeWire().pw_thread_loop_signal(stream.loop_, false);
 }
 
 void PipeWireStream::onParamChanged(void* self, std::uint32_t id, const spa_pod* param)

@@ -3,6 +3,7 @@
 // is corked while the synthesizer is silent.
 
 #include "debuglog.h"
+#include "loadedlibraries.h"
 #include "pulsestream.h"
 
 #include <algorithm>
@@ -25,37 +26,37 @@ pa_buffer_attr PulseStream::bufferFor(int latencyFrames)
 void PulseStream::askLatency(int frames)
 {
     const pa_buffer_attr buffer = bufferFor(frames);
-    pa_operation* operation = pa_stream_set_buffer_attr(stream_, &buffer, nullptr, nullptr);
+    pa_operation* operation = pulse().pa_stream_set_buffer_attr(stream_, &buffer, nullptr, nullptr);
     if (operation == nullptr) {
         debugLine(lastError("audio: pulseaudio cannot change its latency"));
         return;
     }
-    pa_operation_unref(operation);
+    pulse().pa_operation_unref(operation);
     latencyFrames_ = frames;
     debugLine("audio: " + std::string(name()) + " asks for " + std::to_string(frames) + " frames of latency");
 }
 
 void PulseStream::onBufferChanged(pa_stream* pulseStream, void* self)
 {
-    if (const pa_buffer_attr* granted = pa_stream_get_buffer_attr(pulseStream))  // what the server made of it
+    if (const pa_buffer_attr* granted = pulse().pa_stream_get_buffer_attr(pulseStream))  // what the server made of it
         static_cast<PulseStream*>(self)->setBufferFrames(static_cast<int>(granted->tlength / streamFrameBytes));
 }
 
 // In the write callback, with the loop locked.
 void PulseStream::pauseStream()
 {
-    if (pa_operation* operation = pa_stream_cork(stream_, 1, nullptr, nullptr)) {
-        pa_operation_unref(operation);
+    if (pa_operation* operation = pulse().pa_stream_cork(stream_, 1, nullptr, nullptr)) {
+        pulse().pa_operation_unref(operation);
         reportPause();
     }
 }
 
 void PulseStream::resumeStream()
 {
-    pa_threaded_mainloop_lock(loop_);
-    if (pa_operation* operation = pa_stream_cork(stream_, 0, nullptr, nullptr))
-        pa_operation_unref(operation);
-    pa_threaded_mainloop_unlock(loop_);
+    pulse().pa_threaded_mainloop_lock(loop_);
+    if (pa_operation* operation = pulse().pa_stream_cork(stream_, 0, nullptr, nullptr))
+        pulse().pa_operation_unref(operation);
+    pulse().pa_threaded_mainloop_unlock(loop_);
 }
 
 void PulseStream::onWrite(pa_stream* pulseStream, std::size_t bytes, void* self)
@@ -68,12 +69,12 @@ void PulseStream::onWrite(pa_stream* pulseStream, std::size_t bytes, void* self)
     while (bytes >= streamFrameBytes) {
         void* data = nullptr;
         std::size_t size = bytes;
-        if (pa_stream_begin_write(pulseStream, &data, &size) < 0 || data == nullptr)
+        if (pulse().pa_stream_begin_write(pulseStream, &data, &size) < 0 || data == nullptr)
             return;
         const auto frames = static_cast<int>(std::min(size, bytes) / streamFrameBytes);
         stream.renderInterleaved(static_cast<float*>(data), frames);
         const std::size_t written = static_cast<std::size_t>(frames) * streamFrameBytes;
-        if (pa_stream_write(pulseStream, data, written, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+        if (pulse().pa_stream_write(pulseStream, data, written, nullptr, 0, PA_SEEK_RELATIVE) < 0)
             return;
         bytes -= written;
         if (auto wanted = stream.latencyAdapter_.played(frames, stream.sampleRate(), stream.latencyFrames_))
