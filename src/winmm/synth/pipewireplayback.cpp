@@ -1,12 +1,13 @@
 // The PipeWire stream at play: it renders each cycle on PipeWire's data thread, asks for twice
-// the latency where it misses cycles and for half after a clean spell (latencyadapter.h), and
-// is set inactive once the synthesizer has been silent for long enough.
+// the latency where its work overruns cycles and for half after a clean spell
+// (latencyadapter.h), and is set inactive once the synthesizer has been silent for long enough.
 
 #include "debuglog.h"
 #include "loadedlibraries.h"
 #include "pipewirestream.h"
 
 #include <algorithm>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,7 @@ namespace winmm {
 void PipeWireStream::onProcess(void* self)
 {
     auto& stream = *static_cast<PipeWireStream*>(self);
+    const std::uint64_t began = monotonicNanoseconds();
     pw_buffer* buffer = pipeWire().pw_stream_dequeue_buffer(stream.stream_);
     if (buffer == nullptr)
         return;
@@ -29,10 +31,10 @@ void PipeWireStream::onProcess(void* self)
         data.chunk->size = frames * streamFrameBytes;
     }
     pipeWire().pw_stream_queue_buffer(stream.stream_, buffer);
-    stream.followCycle();
+    stream.followCycle(monotonicNanoseconds() - began);
 }
 
-void PipeWireStream::followCycle()
+void PipeWireStream::followCycle(std::uint64_t workNanoseconds)
 {
     const spa_io_position* position = position_;
     if (position == nullptr)
@@ -40,21 +42,31 @@ void PipeWireStream::followCycle()
     const std::uint64_t cycle = position->clock.position;
     if (nextPosition_ != 0 && cycle == cyclePosition_)
         return;
+    if (nextPosition_ != 0 && cycle != nextPosition_)
+        countUnderrun();
+    // A cycle missed because a thread woke late (the graph's driver, or this one) misses as
+    // much for every client at this quantum, the server's own included: no sign that the
+    // stream's is too small. A cycle whose work took longer than the cycle itself is.
     const int latency = latencyFrames_;
     const int graphRate = position->clock.rate.denom != 0 ? static_cast<int>(position->clock.rate.denom) : sampleRate();
-    std::optional<int> wanted;
-    if (nextPosition_ != 0 && cycle != nextPosition_) {
-        countUnderrun();
-        wanted = latencyAdapter_.missed(latency);
-    } else {
-        wanted = latencyAdapter_.played(position->clock.duration, graphRate, latency);
-    }
+    const std::uint64_t cycleNanoseconds =
+        position->clock.duration * 1'000'000'000 / static_cast<std::uint64_t>(graphRate);
+    const std::optional<int> wanted = workNanoseconds > cycleNanoseconds
+                                          ? latencyAdapter_.missed(latency)
+                                          : latencyAdapter_.played(position->clock.duration, graphRate, latency);
     if (wanted.has_value()) {
         latencyFrames_ = *wanted;
         invokeOnLoop(applyLatency);
     }
     cyclePosition_ = cycle;
     nextPosition_ = cycle + position->clock.duration;
+}
+
+std::uint64_t PipeWireStream::monotonicNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000 + static_cast<std::uint64_t>(now.tv_nsec);
 }
 
 void PipeWireStream::invokeOnLoop(spa_invoke_func_t function)

@@ -31,8 +31,8 @@ public:
 
 private:
     // The latency the stream asks for, in frames of the graph's rate: the smallest quantum a
-    // graph usually runs at, doubled where the stream misses cycles (a busy machine wakes
-    // real-time threads late) and halved again after a clean spell.
+    // graph usually runs at, doubled where rendering a cycle takes longer than the cycle (a busy
+    // machine takes the processor from the audio thread) and halved again after a clean spell.
     static constexpr int smallestLatencyFrames = 64;
     static constexpr int largestLatencyFrames = 1024;
     // An inactive stream leaves the graph to its default quantum (1024 frames, 21 ms at 48 kHz),
@@ -58,9 +58,10 @@ private:
     static void onParamChanged(void* self, std::uint32_t id, const spa_pod* param);
     static void onIoChanged(void* self, std::uint32_t id, void* area, std::uint32_t size);
     static void onProcess(void* self);
-    // On the data thread, after a cycle: whether it was missed, and what the latency asked
-    // for should become.
-    void followCycle();
+    // On the data thread, after a cycle whose work took this long: whether it was missed, and
+    // what the latency asked for should become.
+    void followCycle(std::uint64_t workNanoseconds);
+    static std::uint64_t monotonicNanoseconds();
     // On the data thread: has the loop's thread do this.
     void invokeOnLoop(spa_invoke_func_t function);
     static int applyLatency(spa_loop*, bool, std::uint32_t, const void*, std::size_t, void* self);
