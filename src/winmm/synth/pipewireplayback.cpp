@@ -7,7 +7,7 @@
 #include "pipewirestream.h"
 
 #include <algorithm>
-#include <ctime>
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -16,7 +16,7 @@ namespace winmm {
 void PipeWireStream::onProcess(void* self)
 {
     auto& stream = *static_cast<PipeWireStream*>(self);
-    const std::uint64_t began = monotonicNanoseconds();
+    const auto began = std::chrono::steady_clock::now();
     pw_buffer* buffer = pipeWire().pw_stream_dequeue_buffer(stream.stream_);
     if (buffer == nullptr)
         return;
@@ -31,10 +31,10 @@ void PipeWireStream::onProcess(void* self)
         data.chunk->size = frames * streamFrameBytes;
     }
     pipeWire().pw_stream_queue_buffer(stream.stream_, buffer);
-    stream.followCycle(monotonicNanoseconds() - began);
+    stream.followCycle(std::chrono::steady_clock::now() - began);
 }
 
-void PipeWireStream::followCycle(std::uint64_t workNanoseconds)
+void PipeWireStream::followCycle(std::chrono::nanoseconds work)
 {
     const spa_io_position* position = position_;
     if (position == nullptr)
@@ -49,9 +49,9 @@ void PipeWireStream::followCycle(std::uint64_t workNanoseconds)
     // stream's is too small. A cycle whose work took longer than the cycle itself is.
     const int latency = latencyFrames_;
     const int graphRate = position->clock.rate.denom != 0 ? static_cast<int>(position->clock.rate.denom) : sampleRate();
-    const std::uint64_t cycleNanoseconds =
-        position->clock.duration * 1'000'000'000 / static_cast<std::uint64_t>(graphRate);
-    const std::optional<int> wanted = workNanoseconds > cycleNanoseconds
+    const std::chrono::nanoseconds cycleLength(position->clock.duration * 1'000'000'000 /
+                                               static_cast<std::uint64_t>(graphRate));
+    const std::optional<int> wanted = work > cycleLength
                                           ? latencyAdapter_.missed(latency)
                                           : latencyAdapter_.played(position->clock.duration, graphRate, latency);
     if (wanted.has_value()) {
@@ -60,13 +60,6 @@ void PipeWireStream::followCycle(std::uint64_t workNanoseconds)
     }
     cyclePosition_ = cycle;
     nextPosition_ = cycle + position->clock.duration;
-}
-
-std::uint64_t PipeWireStream::monotonicNanoseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000 + static_cast<std::uint64_t>(now.tv_nsec);
 }
 
 void PipeWireStream::invokeOnLoop(spa_invoke_func_t function)

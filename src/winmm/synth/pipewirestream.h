@@ -16,6 +16,7 @@
 #include <pipewire/pipewire.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -60,8 +61,7 @@ private:
     static void onProcess(void* self);
     // On the data thread, after a cycle whose work took this long: whether it was missed, and
     // what the latency asked for should become.
-    void followCycle(std::uint64_t workNanoseconds);
-    static std::uint64_t monotonicNanoseconds();
+    void followCycle(std::chrono::nanoseconds work);
     // On the data thread: has the loop's thread do this.
     void invokeOnLoop(spa_invoke_func_t function);
     static int applyLatency(spa_loop*, bool, std::uint32_t, const void*, std::size_t, void* self);
