@@ -30,7 +30,7 @@ private:
 std::unique_ptr<BuiltinSynthesizer> BuiltinSynthesizer::load(std::vector<std::filesystem::path> soundfonts,
                                                              SinkOpener openSink)
 {
-    auto engine = SynthEngine::load(soundfonts);
+    auto engine = SynthEngine::load(soundfonts, SynthEngine::startupGrace);
     if (engine == nullptr)
         return nullptr;
     return std::unique_ptr<BuiltinSynthesizer>(
@@ -60,10 +60,10 @@ std::shared_ptr<MidiOutput> BuiltinSynthesizer::open()
         std::unique_lock lock(mutex_);
         if (handles_ == 0 && (engine_ == nullptr || engine_->failed())) {
             // Every soundfont failed to load last time: look again, once no sink opens for
-            // the engine that failed.
+            // the engine that failed, and at once: the program is past its start.
             awaitConnection(lock);
             engine_.reset();
-            engine_ = SynthEngine::load(soundfonts_);
+            engine_ = SynthEngine::load(soundfonts_, std::chrono::milliseconds::zero());
         }
         if (engine_ == nullptr)
             return nullptr;

@@ -39,7 +39,8 @@ void renderScratch(FluidSynthesizer& synth)
 
 }  // namespace
 
-std::unique_ptr<SynthEngine> SynthEngine::load(std::vector<std::filesystem::path> candidates)
+std::unique_ptr<SynthEngine> SynthEngine::load(std::vector<std::filesystem::path> candidates,
+                                               std::chrono::milliseconds grace)
 {
     // The places looked at, joined only for the debug log: the open does not pay for them.
     std::string places;
@@ -57,6 +58,7 @@ std::unique_ptr<SynthEngine> SynthEngine::load(std::vector<std::filesystem::path
         return nullptr;
     }
     std::unique_ptr<SynthEngine> engine(new SynthEngine);
+    engine->graceEnds_ = std::chrono::steady_clock::now() + grace;
     engine->loader_ =
         std::thread([engine = engine.get(), candidates = std::move(candidates)] { engine->loadFirst(candidates); });
     return engine;
@@ -64,6 +66,8 @@ std::unique_ptr<SynthEngine> SynthEngine::load(std::vector<std::filesystem::path
 
 void SynthEngine::loadFirst(const std::vector<std::filesystem::path>& candidates)
 {
+    if (!awaitLoadingTime())
+        return;  // the engine ends before anything needed it
     auto synth = FluidSynthesizer::create(wantedRate(), polyphony);
     // A file that is no soundfont is passed over before FluidSynth, asked to load it, would
     // report an error.
@@ -91,6 +95,13 @@ void SynthEngine::loadFirst(const std::vector<std::filesystem::path>& candidates
     loaded_.notify_all();
 }
 
+bool SynthEngine::awaitLoadingTime()
+{
+    std::unique_lock lock(loadingMutex_);
+    loaderCalled_.wait_until(lock, graceEnds_, [this] { return loaderCall_ != LoaderCall::None; });
+    return loaderCall_ != LoaderCall::Stop;
+}
+
 // The rate of the sink attached now, or the engine's own while none is.
 int SynthEngine::wantedRate()
 {
@@ -112,6 +123,13 @@ bool SynthEngine::wakeSink()
 
 SynthEngine::~SynthEngine()
 {
+    {
+        // A loader still in its grace loads nothing; one that has begun is waited for.
+        std::lock_guard lock(loadingMutex_);
+        if (loaderCall_ == LoaderCall::None && std::chrono::steady_clock::now() < graceEnds_)
+            loaderCall_ = LoaderCall::Stop;
+    }
+    loaderCalled_.notify_one();
     if (loader_.joinable())
         loader_.join();
 }
@@ -125,6 +143,10 @@ bool SynthEngine::failed()
 bool SynthEngine::awaitLoaded()
 {
     std::unique_lock lock(loadingMutex_);
+    if (state_ == State::Loading && loaderCall_ == LoaderCall::None) {
+        loaderCall_ = LoaderCall::LoadNow;
+        loaderCalled_.notify_one();
+    }
     loaded_.wait(lock, [this] { return state_ != State::Loading; });
     return state_ == State::Ready;
 }

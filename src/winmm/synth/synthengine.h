@@ -18,6 +18,7 @@
 #include "shortmessage.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -48,10 +49,18 @@ public:
         Resume,  // the same output back after its server went away: what sounded is silenced
     };
 
+    // How long the first loading lets its caller's program go on starting before it loads
+    // FluidSynth. FluidSynth's forty libraries hold the dynamic loader's lock for 20-50 ms;
+    // every library and thread the program starts meanwhile (a window's plugins as it is first
+    // shown) would wait for them.
+    static constexpr std::chrono::milliseconds startupGrace{200};
+
     // An engine that loads the first candidate that loads, on a thread of its own: loading a
-    // GM soundfont takes longer than the open may wait. Null when no candidate is a
-    // soundfont at all.
-    static std::unique_ptr<SynthEngine> load(std::vector<std::filesystem::path> candidates);
+    // GM soundfont takes longer than the open may wait. The loading begins after grace, or
+    // at once when a message needs the synthesizer; an engine ended before then loads
+    // nothing. Null when no candidate is a soundfont at all.
+    static std::unique_ptr<SynthEngine> load(std::vector<std::filesystem::path> candidates,
+                                             std::chrono::milliseconds grace);
     ~SynthEngine();
     SynthEngine(const SynthEngine&) = delete;
     SynthEngine& operator=(const SynthEngine&) = delete;
@@ -85,8 +94,13 @@ public:
 private:
     enum class State { Loading, Ready, Failed };
 
+    // What the loader has been asked while it lets the program start.
+    enum class LoaderCall { None, LoadNow, Stop };
+
     SynthEngine() = default;
     void loadFirst(const std::vector<std::filesystem::path>& candidates);
+    // Whether to load, once the grace is over or a call has ended it.
+    bool awaitLoadingTime();
     bool awaitLoaded();
     bool followSinkRate();
     int wantedRate();
@@ -110,10 +124,14 @@ private:
     // After a render: counts the frames in which nothing sounded.
     void countQuiet(int frames, const float* left, const float* right, bool voicesSound);
 
-    // Whether the loader is done; callers wait for it once, on their first message.
+    // Whether the loader is done; callers wait for it once, on their first message, and ask
+    // it to load at once if it is still letting the program start.
     std::mutex loadingMutex_;
     std::condition_variable loaded_;
     State state_ = State::Loading;
+    std::condition_variable loaderCalled_;
+    LoaderCall loaderCall_ = LoaderCall::None;
+    std::chrono::steady_clock::time_point graceEnds_;
 
     // Taken in this order; the audio thread only ever tries them, one at a time: it never
     // waits for a caller.

@@ -5,6 +5,7 @@
 #include "audiostreams.h"
 #include "builtinsynthesizer.h"
 #include "midiports.h"
+#include "offlinesink.h"
 #include "runtimelibrary.h"
 #include "service.h"
 #include "soundfonts.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -58,7 +60,7 @@ struct ChoiceCase {
 
 class Choice : public ::testing::TestWithParam<ChoiceCase> {
 protected:
-    static void SetUpTestSuite() { engine = SynthEngine::load(winmm::systemSoundfonts()); }
+    static void SetUpTestSuite() { engine = SynthEngine::load(winmm::systemSoundfonts(), SynthEngine::startupGrace); }
     static void TearDownTestSuite() { engine.reset(); }
     static inline std::unique_ptr<SynthEngine> engine;
 };
@@ -111,6 +113,38 @@ std::vector<std::string> linesStarting(const std::string& debugLog, const std::s
             lines.push_back(debugLog.substr(from + start.size(), end - from - start.size()));
     }
     return lines;
+}
+
+// The soundfont loads once its grace is over, or at once when a message needs it; an engine
+// ended before either loads nothing.
+TEST(SoundfontLoading, WaitsForItsGraceOrTheFirstMessage)
+{
+    ASSERT_FALSE(winmm::systemSoundfonts().empty()) << "no soundfont on this system";
+    constexpr std::chrono::hours never{1};
+    const auto loadsLogged = [](const std::string& debugLog) {
+        return linesStarting(debugLog, "miditest: soundfont: ").size();
+    };
+
+    ::testing::internal::CaptureStderr();
+    SynthEngine::load(winmm::systemSoundfonts(), never).reset();
+    std::string debugLog = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(loadsLogged(debugLog), 0u) << "ended before anything needed it\n" << debugLog;
+
+    ::testing::internal::CaptureStderr();
+    SynthEngine::load(winmm::systemSoundfonts(), std::chrono::milliseconds::zero()).reset();
+    debugLog = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(loadsLogged(debugLog), 1u) << "ended after its grace\n" << debugLog;
+
+    ::testing::internal::CaptureStderr();
+    {
+        const auto engine = SynthEngine::load(winmm::systemSoundfonts(), never);
+        winmm::OfflineSink sink(*engine);
+        engine->attach(&sink, SynthEngine::Start::Fresh);
+        EXPECT_EQ(engine->play(winmm::ShortMessage::controller(0, winmm::control::allNotesOff, 0)), MMSYSERR_NOERROR);
+        engine->attach(nullptr, SynthEngine::Start::Fresh);
+    }
+    debugLog = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(loadsLogged(debugLog), 1u) << "a message in its grace\n" << debugLog;
 }
 
 // No sequencer, a runtime folder without PipeWire, no PulseAudio, no JACK and no sound card:
