@@ -60,9 +60,7 @@ namespace winmm {
     function(fluid_synth_get_internal_bufsize) \
     function(fluid_synth_pin_preset) \
     function(fluid_preset_get_banknum) \
-    function(fluid_preset_get_num) \
-    function(fluid_synth_get_sfont_by_id) \
-    function(delete_fluid_sfont)
+    function(fluid_preset_get_num)
 
 #define WINMM_JACK_FUNCTIONS(function) \
     function(jack_client_open) \

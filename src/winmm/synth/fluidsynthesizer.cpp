@@ -51,38 +51,21 @@ bool configure(const FluidLibrary& fluid, fluid_settings_t* settings, int sample
 
 }  // namespace
 
-struct FluidSynthesizer::SoundfontReader {
+struct FluidSynthesizer::Instance {
     const FluidLibrary& fluid;
-    fluid_settings_t* settings = nullptr;
-    fluid_synth_t* synth = nullptr;
+    fluid_settings_t* settings;
+    fluid_synth_t* synth;
 
-    explicit SoundfontReader(const FluidLibrary& library) : fluid(library) {}
-    ~SoundfontReader()
+    Instance(const FluidLibrary& library, fluid_settings_t* ownSettings, fluid_synth_t* ownSynth)
+        : fluid(library), settings(ownSettings), synth(ownSynth)
     {
-        if (synth != nullptr)
-            fluid.delete_fluid_synth(synth);
-        if (settings != nullptr)
-            fluid.delete_fluid_settings(settings);
     }
-    SoundfontReader(const SoundfontReader&) = delete;
-    SoundfontReader& operator=(const SoundfontReader&) = delete;
-
-    // Reads the soundfont, no preset's samples yet; null when it does not load.
-    fluid_sfont_t* read(const std::filesystem::path& path)
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+    ~Instance()
     {
-        settings = fluid.new_fluid_settings();
-        if (settings == nullptr ||
-            fluid.fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1) != FLUID_OK ||
-            fluid.fluid_settings_setint(settings, "synth.polyphony", 1) != FLUID_OK)
-            return nullptr;
-        synth = fluid.new_fluid_synth(settings);
-        if (synth == nullptr)
-            return nullptr;
-        const int id = fluid.fluid_synth_sfload(synth, path.c_str(), 0);
-        fluid_sfont_t* soundfont = id != FLUID_FAILED ? fluid.fluid_synth_get_sfont_by_id(synth, id) : nullptr;
-        if (soundfont == nullptr || fluid.fluid_synth_remove_sfont(synth, soundfont) != FLUID_OK)
-            return nullptr;
-        return soundfont;
+        fluid.delete_fluid_synth(synth);
+        fluid.delete_fluid_settings(settings);
     }
 };
 
@@ -100,22 +83,18 @@ std::unique_ptr<FluidSynthesizer> FluidSynthesizer::create(int sampleRate, int p
         fluid->delete_fluid_settings(settings);
         return nullptr;
     }
-    return std::unique_ptr<FluidSynthesizer>(new FluidSynthesizer(*fluid, settings, synth, sampleRate));
+    return std::unique_ptr<FluidSynthesizer>(
+        new FluidSynthesizer(*fluid, std::make_shared<Instance>(*fluid, settings, synth), sampleRate));
 }
 
-FluidSynthesizer::FluidSynthesizer(const FluidLibrary& fluid, fluid_settings_t* settings, fluid_synth_t* synth,
-                                   int sampleRate)
-    : fluid_(fluid), settings_(settings), synth_(synth), sampleRate_(sampleRate),
-      blockFrames_(fluid.fluid_synth_get_internal_bufsize(synth)),
-      ringCapacity_(usableRingSlots(fluid.fluid_synth_get_polyphony(synth)))
+FluidSynthesizer::FluidSynthesizer(const FluidLibrary& fluid, std::shared_ptr<Instance> instance, int sampleRate)
+    : fluid_(fluid), instance_(std::move(instance)), synth_(instance_->synth), sampleRate_(sampleRate),
+      blockFrames_(fluid.fluid_synth_get_internal_bufsize(synth_)),
+      ringCapacity_(usableRingSlots(fluid.fluid_synth_get_polyphony(synth_)))
 {
 }
 
-FluidSynthesizer::~FluidSynthesizer()
-{
-    fluid_.delete_fluid_synth(synth_);
-    fluid_.delete_fluid_settings(settings_);
-}
+FluidSynthesizer::~FluidSynthesizer() = default;
 
 int FluidSynthesizer::polyphony() const
 {
@@ -134,18 +113,12 @@ bool FluidSynthesizer::isSoundfont(const std::filesystem::path& path) const
 
 bool FluidSynthesizer::loadSoundfont(const std::filesystem::path& path)
 {
-    auto reader = std::make_shared<SoundfontReader>(fluid_);
-    fluid_sfont_t* soundfont = reader->read(path);
-    if (soundfont == nullptr)
-        return false;
-    // Taking it resets the channels: each selects its preset of a reset (a General MIDI
+    // Loading it resets the channels: each selects its preset of a reset (a General MIDI
     // soundfont's piano, and its standard drum kit on the drum channel), whose samples load.
-    fontId_ = fluid_.fluid_synth_add_sfont(synth_, soundfont);
-    if (fontId_ == FLUID_FAILED) {
-        fluid_.delete_fluid_sfont(soundfont);
+    fontId_ = fluid_.fluid_synth_sfload(synth_, path.c_str(), 1);
+    if (fontId_ == FLUID_FAILED)
         return false;
-    }
-    reader_ = std::move(reader);
+    reader_ = instance_;
     keepChannelPresets();
     return true;
 }

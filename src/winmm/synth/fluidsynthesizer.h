@@ -2,9 +2,9 @@
 // One FluidSynth synthesizer with its settings, rendering at the sample rate it was made at.
 // FluidSynth 2.4 and later cannot change a synthesizer's rate afterwards, so a new rate means
 // a new synthesizer; it takes over the soundfont of the one it replaces instead of reading it
-// again. The soundfont is read by a synthesizer that only keeps it (SoundfontReader), whose
-// loader reads the soundfont's samples later: FluidSynth reads them through the loader of the
-// synthesizer that read the soundfont, which must therefore outlive every one that plays it.
+// again. FluidSynth reads a preset's samples through the loader of the synthesizer that read
+// the soundfont, so that one lives on, silent, for as long as any synthesizer plays its
+// soundfont.
 // The only place that calls FluidSynth, through the library loaded on first use
 // (loadedlibraries.h).
 //
@@ -77,24 +77,28 @@ public:
     std::unique_ptr<FluidSynthesizer> remakeAt(int sampleRate);
 
 private:
-    struct SoundfontReader;
+    // A FluidSynth synthesizer and its settings, deleted with their last owner.
+    struct Instance;
 
     // play's FluidSynth call: false when FluidSynth refuses the message.
     bool queue(const ShortMessage& message);
 
-    FluidSynthesizer(const FluidLibrary& fluid, fluid_settings_t* settings, fluid_synth_t* synth, int sampleRate);
+    FluidSynthesizer(const FluidLibrary& fluid, std::shared_ptr<Instance> instance, int sampleRate);
     void copyChannelsTo(fluid_synth_t* other) const;
 
     const FluidLibrary& fluid_;
-    fluid_settings_t* settings_;
-    fluid_synth_t* synth_;
+    // The synthesizer that read the soundfont: this one's own instance, or that of the one it
+    // replaced; while this one has a soundfont. Declared first, it outlives the instance that
+    // plays the soundfont.
+    std::shared_ptr<Instance> reader_;
+    std::shared_ptr<Instance> instance_;
+    fluid_synth_t* synth_;  // the instance's
     int sampleRate_;
     int blockFrames_ = 0;
     int leftoverFrames_ = 0;                   // rendered in FluidSynth's last block and not yet taken
     int ringCapacity_ = 0;                     // the slots that may be filled before the renderer catches up
     std::atomic<int> ringSlots_ = 0;           // taken since FluidSynth last took its ring's events in
     int fontId_ = -1;                          // the soundfont's number in this synthesizer, once loaded
-    std::shared_ptr<SoundfontReader> reader_;  // while the synthesizer has a soundfont
 };
 
 }  // namespace winmm
