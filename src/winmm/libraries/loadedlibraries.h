@@ -126,7 +126,6 @@ namespace winmm {
     function(pa_stream_begin_write) \
     function(pa_stream_connect_playback) \
     function(pa_stream_cork) \
-    function(pa_stream_flush) \
     function(pa_stream_disconnect) \
     function(pa_stream_get_buffer_attr) \
     function(pa_stream_get_state) \

@@ -54,10 +54,6 @@ void PulseStream::pauseStream()
 void PulseStream::resumeStream()
 {
     pulse().pa_threaded_mainloop_lock(loop_);
-    // The silence written before the pause would play ahead of the message that wakes the
-    // stream: it goes, and the server asks at once for a buffer that begins with the message.
-    if (pa_operation* operation = pulse().pa_stream_flush(stream_, nullptr, nullptr))
-        pulse().pa_operation_unref(operation);
     if (pa_operation* operation = pulse().pa_stream_cork(stream_, 0, nullptr, nullptr))
         pulse().pa_operation_unref(operation);
     pulse().pa_threaded_mainloop_unlock(loop_);
