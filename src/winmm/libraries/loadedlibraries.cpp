@@ -6,15 +6,18 @@
 namespace winmm {
 namespace {
 
-// Binds a library's functions into the one table of their type and routes its log.
+// Binds a library's functions into the one table of their type and routes its log, where the
+// library has one that the service routes.
 template <typename Table>
-const Table* loadTable(const char* soname, bool (*bindAll)(const RuntimeLibrary&, Table&), void (*route)(const Table&))
+const Table* loadTable(const char* soname, bool (*bindAll)(const RuntimeLibrary&, Table&),
+                       void (*route)(const Table&) = nullptr)
 {
     static Table table;
     const auto library = RuntimeLibrary::open(soname);
     if (!library || !bindAll(*library, table))
         return nullptr;
-    route(table);
+    if (route != nullptr)
+        route(table);
     return &table;
 }
 
@@ -49,12 +52,6 @@ void routeJackLogs(const JackLibrary& jack)
     jack.jack_set_info_function(jackLogHandler);
 }
 
-// PipeWire's and PulseAudio's streams keep their libraries' messages quiet themselves.
-template <typename Table>
-void keepOwnLogs(const Table&)
-{
-}
-
 }  // namespace
 
 const FluidLibrary* fluidLibrary()
@@ -69,16 +66,16 @@ const JackLibrary* jackLibrary()
     return library;
 }
 
+// PipeWire's and PulseAudio's streams keep their libraries' messages quiet themselves.
 const PipeWireLibrary* pipeWireLibrary()
 {
-    static const PipeWireLibrary* const library =
-        loadTable(WINMM_PIPEWIRE_SONAME, bindPipeWire, keepOwnLogs<PipeWireLibrary>);
+    static const PipeWireLibrary* const library = loadTable(WINMM_PIPEWIRE_SONAME, bindPipeWire);
     return library;
 }
 
 const PulseLibrary* pulseLibrary()
 {
-    static const PulseLibrary* const library = loadTable(WINMM_PULSE_SONAME, bindPulse, keepOwnLogs<PulseLibrary>);
+    static const PulseLibrary* const library = loadTable(WINMM_PULSE_SONAME, bindPulse);
     return library;
 }
 
