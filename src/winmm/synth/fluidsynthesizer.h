@@ -92,13 +92,13 @@ private:
     // plays the soundfont.
     std::shared_ptr<Instance> reader_;
     std::shared_ptr<Instance> instance_;
-    fluid_synth_t* synth_;  // the instance's
+    fluid_synth_t* const synth_;  // the instance's
     int sampleRate_;
     int blockFrames_ = 0;
-    int leftoverFrames_ = 0;                   // rendered in FluidSynth's last block and not yet taken
-    int ringCapacity_ = 0;                     // the slots that may be filled before the renderer catches up
-    std::atomic<int> ringSlots_ = 0;           // taken since FluidSynth last took its ring's events in
-    int fontId_ = -1;                          // the soundfont's number in this synthesizer, once loaded
+    int leftoverFrames_ = 0;          // rendered in FluidSynth's last block and not yet taken
+    int ringCapacity_ = 0;            // the slots that may be filled before the renderer catches up
+    std::atomic<int> ringSlots_ = 0;  // taken since FluidSynth last took its ring's events in
+    int fontId_ = -1;                 // the soundfont's number in this synthesizer, once loaded
 };
 
 }  // namespace winmm
