@@ -33,8 +33,15 @@ namespace winmm {
     function(delete_fluid_synth) \
     function(fluid_set_log_function) \
     function(fluid_is_soundfont) \
+    function(new_fluid_defsfloader) \
+    function(delete_fluid_sfloader) \
+    function(fluid_sfloader_set_callbacks) \
+    function(fluid_synth_add_sfloader) \
     function(fluid_synth_sfload) \
+    function(fluid_synth_sfunload) \
+    function(fluid_synth_sfcount) \
     function(fluid_synth_get_sfont) \
+    function(fluid_synth_get_sfont_by_id) \
     function(fluid_synth_add_sfont) \
     function(fluid_synth_remove_sfont) \
     function(fluid_synth_get_polyphony) \
@@ -44,6 +51,8 @@ namespace winmm {
     function(fluid_synth_get_program) \
     function(fluid_synth_program_select) \
     function(fluid_synth_program_change) \
+    function(fluid_synth_program_reset) \
+    function(fluid_synth_bank_select) \
     function(fluid_synth_noteon) \
     function(fluid_synth_noteoff) \
     function(fluid_synth_key_pressure) \
@@ -60,6 +69,8 @@ namespace winmm {
     function(fluid_synth_get_internal_bufsize) \
     function(fluid_synth_pin_preset) \
     function(fluid_preset_get_banknum) \
+    function(fluid_preset_get_sfont) \
+    function(fluid_sfont_get_id) \
     function(fluid_preset_get_num)
 
 #define WINMM_JACK_FUNCTIONS(function) \

@@ -3,6 +3,7 @@
 #include "eventring.h"
 #include "librarylogs.h"
 #include "loadedlibraries.h"
+#include "soundfontfiles.h"
 
 #include <algorithm>
 #include <iterator>
@@ -10,6 +11,8 @@
 
 namespace winmm {
 namespace {
+
+constexpr int drumBank = 128;  // FluidSynth's bank of drum kits
 
 // Data entry and its increments act on the parameter selected when they arrive, so they are
 // not replayed; the one parameter that matters to the sound, the pitch bend range, is carried
@@ -49,12 +52,38 @@ bool configure(const FluidLibrary& fluid, fluid_settings_t* settings, int sample
     });
 }
 
+// Moves soundfonts from one synthesizer to another, all or none.
+bool moveSoundfonts(const FluidLibrary& fluid, fluid_synth_t* from, fluid_synth_t* to,
+                    const std::vector<fluid_sfont_t*>& fonts)
+{
+    std::vector<fluid_sfont_t*> moved;
+    for (fluid_sfont_t* font : fonts) {
+        if (fluid.fluid_synth_remove_sfont(from, font) != FLUID_OK)
+            break;
+        if (fluid.fluid_synth_add_sfont(to, font) == FLUID_FAILED) {
+            fluid.fluid_synth_add_sfont(from, font);
+            break;
+        }
+        moved.push_back(font);
+    }
+    if (moved.size() == fonts.size())
+        return true;
+    for (fluid_sfont_t* font : moved) {
+        fluid.fluid_synth_remove_sfont(to, font);
+        fluid.fluid_synth_add_sfont(from, font);
+    }
+    return false;
+}
+
 }  // namespace
 
 struct FluidSynthesizer::Instance {
     const FluidLibrary& fluid;
     fluid_settings_t* settings;
     fluid_synth_t* synth;
+    // The views this synthesizer has read, registered until it and the soundfonts read through
+    // it are gone.
+    std::vector<std::unique_ptr<RegisteredView>> views;
 
     Instance(const FluidLibrary& library, fluid_settings_t* ownSettings, fluid_synth_t* ownSynth)
         : fluid(library), settings(ownSettings), synth(ownSynth)
@@ -79,10 +108,14 @@ std::unique_ptr<FluidSynthesizer> FluidSynthesizer::create(int sampleRate, int p
         return nullptr;
     fluid_synth_t* synth =
         configure(*fluid, settings, sampleRate, polyphony) ? fluid->new_fluid_synth(settings) : nullptr;
-    if (synth == nullptr) {
+    fluid_sfloader_t* loader = synth != nullptr ? newSoundfontLoader(*fluid, settings) : nullptr;
+    if (loader == nullptr) {
+        if (synth != nullptr)
+            fluid->delete_fluid_synth(synth);
         fluid->delete_fluid_settings(settings);
         return nullptr;
     }
+    fluid->fluid_synth_add_sfloader(synth, loader);  // the synthesizer's from now on, tried first
     return std::unique_ptr<FluidSynthesizer>(
         new FluidSynthesizer(*fluid, std::make_shared<Instance>(*fluid, settings, synth), sampleRate));
 }
@@ -113,22 +146,100 @@ bool FluidSynthesizer::isSoundfont(const std::filesystem::path& path) const
 
 bool FluidSynthesizer::loadSoundfont(const std::filesystem::path& path)
 {
-    // Loading it resets the channels: each selects its preset of a reset (a General MIDI
-    // soundfont's piano, and its standard drum kit on the drum channel), whose samples load.
-    fontId_ = fluid_.fluid_synth_sfload(synth_, path.c_str(), 1);
-    if (fontId_ == FLUID_FAILED)
-        return false;
     reader_ = instance_;
+    // A reset has each channel select its preset: a General MIDI soundfont's piano, and its
+    // standard drum kit on the drum channel. A soundfont with neither is read for its first.
+    presets_ = SoundfontPresets::read(path);
+    if (presets_ && !presets_->presets().empty()) {
+        std::vector<PresetNumber> wanted;
+        for (PresetNumber preset : {PresetNumber{0, 0}, PresetNumber{drumBank, 0}}) {
+            if (presets_->has(preset))
+                wanted.push_back(preset);
+        }
+        if (wanted.empty())
+            wanted.push_back(presets_->presets().front());
+        if (std::all_of(wanted.begin(), wanted.end(), [this](PresetNumber preset) { return loadPreset(preset); })) {
+            fluid_.fluid_synth_program_reset(synth_);
+            keepChannelPresets();
+            return true;
+        }
+        // A view FluidSynth refuses: it is given the file whole.
+        unloadSoundfonts();
+    }
+    presets_.reset();
+    if (fluid_.fluid_synth_sfload(synth_, path.c_str(), 1) == FLUID_FAILED) {
+        reader_.reset();
+        return false;
+    }
     keepChannelPresets();
     return true;
+}
+
+bool FluidSynthesizer::loadPreset(PresetNumber preset)
+{
+    if (loadedPresets_.contains(preset))
+        return true;
+    auto view = presets_->view(preset);
+    if (!view)
+        return false;
+    auto registered = std::make_unique<RegisteredView>(std::move(*view));
+    fluid_synth_t* reader = reader_->synth;
+    const int id = fluid_.fluid_synth_sfload(reader, registered->name().c_str(), 0);
+    if (id == FLUID_FAILED)
+        return false;
+    reader_->views.push_back(std::move(registered));
+    if (reader != synth_) {
+        fluid_sfont_t* soundfont = fluid_.fluid_synth_get_sfont_by_id(reader, id);
+        if (fluid_.fluid_synth_remove_sfont(reader, soundfont) != FLUID_OK)
+            return false;
+        if (fluid_.fluid_synth_add_sfont(synth_, soundfont) == FLUID_FAILED) {
+            fluid_.fluid_synth_add_sfont(reader, soundfont);  // deleted with the reader
+            return false;
+        }
+    }
+    loadedPresets_.insert(preset);
+    return true;
+}
+
+void FluidSynthesizer::loadPresetFor(int channel, int program)
+{
+    int fontId = 0, bank = 0, current = 0;
+    if (!presets_ || fluid_.fluid_synth_get_program(synth_, channel, &fontId, &bank, &current) != FLUID_OK)
+        return;
+    // FluidSynth looks for the bank's program, then for the same program in the melodic or the
+    // drum bank, then for that bank's first program. A drum channel's bank is the drum bank, or
+    // from FluidSynth 2.4 on, the drum bank plus what the channel selected.
+    const int baseBank = bank >= drumBank ? drumBank : 0;
+    for (PresetNumber preset :
+         {PresetNumber{bank, program}, PresetNumber{baseBank, program}, PresetNumber{baseBank, 0}}) {
+        if (presets_->has(preset)) {
+            loadPreset(preset);
+            return;
+        }
+    }
+}
+
+std::vector<fluid_sfont_t*> FluidSynthesizer::soundfonts() const
+{
+    std::vector<fluid_sfont_t*> fonts;
+    for (int index = 0; index < fluid_.fluid_synth_sfcount(synth_); ++index)
+        fonts.push_back(fluid_.fluid_synth_get_sfont(synth_, index));
+    return fonts;
+}
+
+void FluidSynthesizer::unloadSoundfonts()
+{
+    for (fluid_sfont_t* soundfont : soundfonts())
+        fluid_.fluid_synth_sfunload(synth_, fluid_.fluid_sfont_get_id(soundfont), 0);
+    loadedPresets_.clear();
 }
 
 void FluidSynthesizer::keepChannelPresets()
 {
     for (int channel = 0; channel < fluid_.fluid_synth_count_midi_channels(synth_); ++channel) {
         if (fluid_preset_t* preset = fluid_.fluid_synth_get_channel_preset(synth_, channel); preset != nullptr)
-            fluid_.fluid_synth_pin_preset(synth_, fontId_, fluid_.fluid_preset_get_banknum(preset),
-                                          fluid_.fluid_preset_get_num(preset));
+            fluid_.fluid_synth_pin_preset(synth_, fluid_.fluid_sfont_get_id(fluid_.fluid_preset_get_sfont(preset)),
+                                          fluid_.fluid_preset_get_banknum(preset), fluid_.fluid_preset_get_num(preset));
     }
 }
 
@@ -164,6 +275,7 @@ bool FluidSynthesizer::queue(const ShortMessage& message)
     case 0xB0:
         return fluid_.fluid_synth_cc(synth_, channel, data1, data2) == FLUID_OK;
     case 0xC0:
+        loadPresetFor(channel, data1);
         return fluid_.fluid_synth_program_change(synth_, channel, data1) == FLUID_OK;
     case 0xD0:
         return fluid_.fluid_synth_channel_pressure(synth_, channel, data1) == FLUID_OK;
@@ -205,34 +317,38 @@ bool FluidSynthesizer::render(int frames, float* left, float* right)
 
 std::unique_ptr<FluidSynthesizer> FluidSynthesizer::remakeAt(int sampleRate)
 {
-    fluid_sfont_t* soundfont = fluid_.fluid_synth_get_sfont(synth_, 0);
+    const std::vector<fluid_sfont_t*> fonts = soundfonts();
     auto remade = create(sampleRate, fluid_.fluid_synth_get_polyphony(synth_));
-    if (remade == nullptr || soundfont == nullptr)
+    if (remade == nullptr || fonts.empty())
         return nullptr;
     copyChannelsTo(remade->synth_);
-    // Programs are read before the soundfont leaves, which unsets every channel's preset.
+    // Programs are read before the soundfonts leave, which unsets every channel's preset: the
+    // preset each channel plays, and the bank it asked for last.
     struct Program {
-        int channel, bank, preset;
+        int channel;
+        fluid_sfont_t* font;
+        int bank, preset, askedBank;
     };
     std::vector<Program> programs;
     for (int channel = 0; channel < fluid_.fluid_synth_count_midi_channels(synth_); ++channel) {
         int fontId = 0, bank = 0, preset = 0;
-        // A channel whose program the soundfont lacks has none in the new one either.
-        if (fluid_.fluid_synth_get_channel_preset(synth_, channel) != nullptr &&
-            fluid_.fluid_synth_get_program(synth_, channel, &fontId, &bank, &preset) == FLUID_OK)
-            programs.push_back({channel, bank, preset});
+        if (fluid_preset_t* playing = fluid_.fluid_synth_get_channel_preset(synth_, channel);
+            playing != nullptr && fluid_.fluid_synth_get_program(synth_, channel, &fontId, &bank, &preset) == FLUID_OK)
+            programs.push_back({channel, fluid_.fluid_preset_get_sfont(playing),
+                                fluid_.fluid_preset_get_banknum(playing), fluid_.fluid_preset_get_num(playing), bank});
     }
-    if (fluid_.fluid_synth_remove_sfont(synth_, soundfont) != FLUID_OK)
+    if (!moveSoundfonts(fluid_, synth_, remade->synth_, fonts))
         return nullptr;
-    remade->fontId_ = fluid_.fluid_synth_add_sfont(remade->synth_, soundfont);
-    if (remade->fontId_ == FLUID_FAILED) {
-        fontId_ = fluid_.fluid_synth_add_sfont(synth_, soundfont);
-        return nullptr;
-    }
     remade->reader_ = std::move(reader_);
-    for (const Program& program : programs)
-        fluid_.fluid_synth_program_select(remade->synth_, program.channel, remade->fontId_, program.bank,
-                                          program.preset);
+    remade->presets_ = std::move(presets_);
+    remade->loadedPresets_ = std::move(loadedPresets_);
+    presets_.reset();
+    loadedPresets_.clear();
+    for (const Program& program : programs) {
+        fluid_.fluid_synth_program_select(remade->synth_, program.channel, fluid_.fluid_sfont_get_id(program.font),
+                                          program.bank, program.preset);
+        fluid_.fluid_synth_bank_select(remade->synth_, program.channel, program.askedBank);
+    }
     return remade;
 }
 

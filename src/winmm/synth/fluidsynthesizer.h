@@ -4,9 +4,9 @@
 // a new synthesizer; it takes over the soundfont of the one it replaces instead of reading it
 // again. FluidSynth reads a preset's samples through the loader of the synthesizer that read
 // the soundfont, so that one lives on, silent, for as long as any synthesizer plays its
-// soundfont.
-// The only place that calls FluidSynth, through the library loaded on first use
-// (loadedlibraries.h).
+// soundfont, and reads the presets the new one is given later.
+// With soundfontfiles.h, the only place that calls FluidSynth, through the library loaded on
+// first use (loadedlibraries.h).
 //
 // FluidSynth queues each event for its renderer in a ring of fixed size and silently drops
 // events that do not fit, which loses note-offs and corrupts voice counts; it takes the ring's
@@ -15,12 +15,15 @@
 // FluidSynth takes, measured: eventring.h) and frees them when a render takes them in, so that
 // whoever plays keeps within the ring by asking hasRoomFor first.
 //
-// A preset's samples are read from the soundfont when a channel first selects it, and then
-// kept: the presets a reset selects (a General MIDI soundfont's piano and drum kit) as the
-// soundfont loads, any other once a program change has selected it. Rendering never waits for
-// the disk, and a soundfont of hundreds of megabytes costs only the presets in use.
+// FluidSynth is given a preset when a channel first selects it, from a view of the soundfont
+// that holds that preset alone (soundfontpresets.h), and its samples are read then and kept:
+// the presets a reset selects (a General MIDI soundfont's piano and drum kit) as the soundfont
+// loads, any other once a program change has selected it. Rendering never waits for the disk,
+// and a soundfont of hundreds of megabytes costs only the presets in use. A soundfont laid out
+// otherwise than FluidSynth reads one is given to it whole.
 
 #include "shortmessage.h"
+#include "soundfontpresets.h"
 
 #include <fluidsynth/types.h>
 
@@ -28,6 +31,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <set>
+#include <vector>
 
 namespace winmm {
 
@@ -84,6 +90,15 @@ private:
     bool queue(const ShortMessage& message);
 
     FluidSynthesizer(const FluidLibrary& fluid, std::shared_ptr<Instance> instance, int sampleRate);
+
+    // Gives FluidSynth the soundfont's view with the preset alone, unless it has the preset.
+    bool loadPreset(PresetNumber preset);
+    // Gives FluidSynth the preset a program change on the channel selects: the one asked for,
+    // or the one FluidSynth puts in its place where the soundfont lacks it.
+    void loadPresetFor(int channel, int program);
+    // Every soundfont FluidSynth holds, the views first loaded included.
+    std::vector<fluid_sfont_t*> soundfonts() const;
+    void unloadSoundfonts();
     void copyChannelsTo(fluid_synth_t* other) const;
 
     const FluidLibrary& fluid_;
@@ -98,7 +113,9 @@ private:
     int leftoverFrames_ = 0;          // rendered in FluidSynth's last block and not yet taken
     int ringCapacity_ = 0;            // the slots that may be filled before the renderer catches up
     std::atomic<int> ringSlots_ = 0;  // taken since FluidSynth last took its ring's events in
-    int fontId_ = -1;                 // the soundfont's number in this synthesizer, once loaded
+    // The soundfont's presets, given to FluidSynth one by one; none where it took the file whole.
+    std::optional<SoundfontPresets> presets_;
+    std::set<PresetNumber> loadedPresets_;
 };
 
 }  // namespace winmm
