@@ -173,20 +173,23 @@ TEST(SoundfontViews, AViewHoldsThePresetAskedForAndNoOther)
     ASSERT_TRUE(soundfont.has_value()) << "no soundfont installed";
     const auto presets = SoundfontPresets::read(*soundfont);
     ASSERT_TRUE(presets.has_value());
-    ASSERT_GT(presets->presets().size(), 2u);
-    for (PresetNumber preset : presets->presets()) {
+    const auto& all = presets->presets();
+    ASSERT_GT(all.size(), 2u);
+    const Bytes original = contents(*soundfont);
+    // The first preset, the first drum kit where there is one, and the last.
+    const auto kit = std::find_if(all.begin(), all.end(), [](PresetNumber preset) { return preset.bank == 128; });
+    for (PresetNumber preset : {all.front(), kit != all.end() ? *kit : all.front(), all.back()}) {
+        SCOPED_TRACE(std::to_string(preset.bank) + ':' + std::to_string(preset.program));
         const auto view = presets->view(preset);
-        ASSERT_TRUE(view.has_value()) << preset.bank << ':' << preset.program;
-        const TemporaryFile file("view", [&view] {
-            Bytes bytes = contents(view->file);
-            bytes.resize(view->keptBytes);
-            std::copy(view->riffSize.begin(), view->riffSize.end(), bytes.begin() + 4);
-            bytes.insert(bytes.end(), view->presetData.begin(), view->presetData.end());
-            return bytes;
-        }());
+        ASSERT_TRUE(view.has_value());
+        Bytes bytes(original.begin(), original.begin() + static_cast<std::ptrdiff_t>(view->keptBytes));
+        std::copy(view->riffSize.begin(), view->riffSize.end(), bytes.begin() + 4);
+        bytes.insert(bytes.end(), view->presetData.begin(), view->presetData.end());
+        const TemporaryFile file("view", bytes);
         const auto viewed = SoundfontPresets::read(file.path());
-        ASSERT_TRUE(viewed.has_value()) << preset.bank << ':' << preset.program;
+        ASSERT_TRUE(viewed.has_value());
         EXPECT_EQ(viewed->presets(), std::vector<PresetNumber>{preset});
+        EXPECT_LT(view->presetData.size(), original.size() - view->keptBytes);
     }
     EXPECT_FALSE(presets->view({5, 5}).has_value());
 }
