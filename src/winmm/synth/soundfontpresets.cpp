@@ -118,13 +118,13 @@ struct Hydra {
 // The records [first, end) a header or bag owns, by an index field of it and of its successor;
 // null when they are not in order or run past the terminal record.
 std::optional<std::pair<std::size_t, std::size_t>> owned(const Records& owners, std::size_t index, std::size_t field,
-                                                         const Records& owned)
+                                                         const Records& records)
 {
     if (index + 1 >= owners.count)
         return std::nullopt;
     const std::size_t first = word(owners[index] + field);
     const std::size_t end = word(owners[index + 1] + field);
-    if (first > end || end >= owned.count)
+    if (first > end || end >= records.count)
         return std::nullopt;
     return std::pair{first, end};
 }
@@ -134,9 +134,8 @@ class Renumbering {
 public:
     std::size_t take(std::size_t old)
     {
-        const auto found = std::find(taken_.begin(), taken_.end(), old);
-        if (found != taken_.end())
-            return static_cast<std::size_t>(found - taken_.begin());
+        if (const auto index = find(old))
+            return *index;
         taken_.push_back(old);
         return taken_.size() - 1;
     }
