@@ -81,9 +81,6 @@ struct FluidSynthesizer::Instance {
     const FluidLibrary& fluid;
     fluid_settings_t* settings;
     fluid_synth_t* synth;
-    // The views this synthesizer has read, registered until it and the soundfonts read through
-    // it are gone.
-    std::vector<std::unique_ptr<RegisteredView>> views;
 
     Instance(const FluidLibrary& library, fluid_settings_t* ownSettings, fluid_synth_t* ownSynth)
         : fluid(library), settings(ownSettings), synth(ownSynth)
@@ -182,12 +179,15 @@ bool FluidSynthesizer::loadPreset(PresetNumber preset)
     auto view = presets_->view(preset);
     if (!view)
         return false;
-    auto registered = std::make_unique<RegisteredView>(std::move(*view));
+    const std::filesystem::path file = view->file;
     fluid_synth_t* reader = reader_->synth;
-    const int id = fluid_.fluid_synth_sfload(reader, registered->name().c_str(), 0);
+    int id = FLUID_FAILED;
+    {
+        const ViewBeingLoaded loading(std::move(*view));
+        id = fluid_.fluid_synth_sfload(reader, file.c_str(), 0);
+    }
     if (id == FLUID_FAILED)
         return false;
-    reader_->views.push_back(std::move(registered));
     if (reader != synth_) {
         fluid_sfont_t* soundfont = fluid_.fluid_synth_get_sfont_by_id(reader, id);
         if (fluid_.fluid_synth_remove_sfont(reader, soundfont) != FLUID_OK)

@@ -7,53 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <map>
-#include <mutex>
 
 namespace winmm {
 namespace {
 
-// The views registered, by name. FluidSynth names the file it opens, and nothing else, to the
-// loader's callbacks, so the views live where any of them can find them.
-class ViewRegistry {
-public:
-    static ViewRegistry& instance()
-    {
-        static ViewRegistry registry;
-        return registry;
-    }
-
-    std::string add(PresetView view)
-    {
-        static std::atomic<unsigned> serial = 0;
-        const PresetNumber preset = view.preset;
-        std::string name = view.file.string() + " (preset " + std::to_string(preset.bank) + ':' +
-                           std::to_string(preset.program) + ", view " + std::to_string(++serial) + ')';
-        const std::lock_guard lock(mutex_);
-        views_.emplace(name, std::make_shared<const PresetView>(std::move(view)));
-        return name;
-    }
-
-    void remove(const std::string& name)
-    {
-        const std::lock_guard lock(mutex_);
-        views_.erase(name);
-    }
-
-    std::shared_ptr<const PresetView> find(const std::string& name) const
-    {
-        const std::lock_guard lock(mutex_);
-        const auto found = views_.find(name);
-        return found == views_.end() ? nullptr : found->second;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::map<std::string, std::shared_ptr<const PresetView>> views_;
-};
+// The view a synthesizer on this thread is loading.
+thread_local std::shared_ptr<const PresetView> viewBeingLoaded;
 
 // A file FluidSynth has open: a view, or a file read as it is.
 struct OpenFile {
@@ -81,8 +42,9 @@ bool readFully(int descriptor, unsigned char* into, std::uint64_t count, std::ui
 void* openFile(const char* name)
 {
     auto file = std::make_unique<OpenFile>();
-    file->view = ViewRegistry::instance().find(name);
-    file->descriptor = ::open(file->view ? file->view->file.c_str() : name, O_RDONLY | O_CLOEXEC);
+    if (viewBeingLoaded && viewBeingLoaded->file == name)
+        file->view = viewBeingLoaded;
+    file->descriptor = ::open(name, O_RDONLY | O_CLOEXEC);
     if (file->descriptor < 0)
         return nullptr;
     struct stat status {};
@@ -164,13 +126,14 @@ fluid_sfloader_t* newSoundfontLoader(const FluidLibrary& fluid, fluid_settings_t
     return loader;
 }
 
-RegisteredView::RegisteredView(PresetView view) : name_(ViewRegistry::instance().add(std::move(view)))
+ViewBeingLoaded::ViewBeingLoaded(PresetView view)
 {
+    viewBeingLoaded = std::make_shared<const PresetView>(std::move(view));
 }
 
-RegisteredView::~RegisteredView()
+ViewBeingLoaded::~ViewBeingLoaded()
 {
-    ViewRegistry::instance().remove(name_);
+    viewBeingLoaded.reset();
 }
 
 }  // namespace winmm

@@ -1,15 +1,15 @@
 #pragma once
-// How FluidSynth opens the soundfont files it reads: a one-preset view (soundfontpresets.h) by
-// the name it is registered under, any other file as it is. FluidSynth opens a soundfont again
-// whenever a channel selects one of its presets whose samples are not in memory, so a view
-// stays registered for as long as a synthesizer may hold the soundfont read from it.
+// How FluidSynth opens the soundfont files it reads: the file itself, or, while a synthesizer
+// loads a view of it (soundfontpresets.h) on the same thread, that view. The view is loaded
+// under the file's own name, so that the samples FluidSynth reads later, when a channel selects
+// the preset, come from the file itself and are shared with every other view of it in
+// FluidSynth's sample cache, which knows a sample by its file's name.
 
 #include "soundfontpresets.h"
 
 #include <fluidsynth/types.h>
 
 #include <memory>
-#include <string>
 
 namespace winmm {
 
@@ -19,18 +19,13 @@ struct FluidLibrary;
 // cannot make one.
 fluid_sfloader_t* newSoundfontLoader(const FluidLibrary& fluid, fluid_settings_t* settings);
 
-// A view, registered under a name of its own while this lives.
-class RegisteredView {
+// While this lives, opening the view's file on this thread opens the view.
+class ViewBeingLoaded {
 public:
-    explicit RegisteredView(PresetView view);
-    ~RegisteredView();
-    RegisteredView(const RegisteredView&) = delete;
-    RegisteredView& operator=(const RegisteredView&) = delete;
-
-    const std::string& name() const { return name_; }
-
-private:
-    std::string name_;
+    explicit ViewBeingLoaded(PresetView view);
+    ~ViewBeingLoaded();
+    ViewBeingLoaded(const ViewBeingLoaded&) = delete;
+    ViewBeingLoaded& operator=(const ViewBeingLoaded&) = delete;
 };
 
 }  // namespace winmm
