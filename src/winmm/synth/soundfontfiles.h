@@ -9,7 +9,6 @@
 
 #include <fluidsynth/types.h>
 
-#include <memory>
 
 namespace winmm {
 
