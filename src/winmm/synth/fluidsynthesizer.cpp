@@ -188,15 +188,9 @@ bool FluidSynthesizer::loadPreset(PresetNumber preset)
     }
     if (id == FLUID_FAILED)
         return false;
-    if (reader != synth_) {
-        fluid_sfont_t* soundfont = fluid_.fluid_synth_get_sfont_by_id(reader, id);
-        if (fluid_.fluid_synth_remove_sfont(reader, soundfont) != FLUID_OK)
-            return false;
-        if (fluid_.fluid_synth_add_sfont(synth_, soundfont) == FLUID_FAILED) {
-            fluid_.fluid_synth_add_sfont(reader, soundfont);  // deleted with the reader
-            return false;
-        }
-    }
+    // A view that cannot move stays with the reader, and is deleted with it.
+    if (reader != synth_ && !moveSoundfonts(fluid_, reader, synth_, {fluid_.fluid_synth_get_sfont_by_id(reader, id)}))
+        return false;
     loadedPresets_.insert(preset);
     return true;
 }
