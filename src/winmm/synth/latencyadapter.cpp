@@ -33,11 +33,27 @@ std::optional<int> LatencyAdapter::played(std::uint64_t frames, int rate, int la
     if (rate <= 0)
         return std::nullopt;
     nowMicroseconds_ += frames * 1'000'000 / static_cast<std::uint64_t>(rate);
-    if (latencyFrames <= steps_.smallestFrames || nowMicroseconds_ - steadySince_ < microseconds(cleanSpell))
+    return afterCleanSpells(latencyFrames);
+}
+
+std::optional<int> LatencyAdapter::resumed(std::chrono::microseconds pause, int latencyFrames)
+{
+    nowMicroseconds_ += static_cast<std::uint64_t>(pause.count());
+    return afterCleanSpells(latencyFrames);
+}
+
+std::optional<int> LatencyAdapter::afterCleanSpells(int latencyFrames)
+{
+    int latency = latencyFrames;
+    while (latency > steps_.smallestFrames && nowMicroseconds_ - steadySince_ >= microseconds(cleanSpell)) {
+        const int less = steps_.stepFrames == 0 ? latency / 2 : latency - steps_.stepFrames;
+        latency = std::max(less, steps_.smallestFrames);
+        steadySince_ += microseconds(cleanSpell);
+    }
+    if (latency == latencyFrames)
         return std::nullopt;
     steadySince_ = nowMicroseconds_;
-    const int less = steps_.stepFrames == 0 ? latencyFrames / 2 : latencyFrames - steps_.stepFrames;
-    return std::max(less, steps_.smallestFrames);
+    return latency;
 }
 
 }  // namespace winmm

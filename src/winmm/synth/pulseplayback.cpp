@@ -1,12 +1,16 @@
 // The PulseAudio stream at play: it writes what the server asks for, asks for more latency
 // where the server runs out of audio and for less after a clean spell (latencyadapter.h), and
-// is corked while the synthesizer is silent.
+// is corked while the synthesizer is silent. A corked stream still sets how far ahead the
+// server's sink renders, and the note that uncorks it waits behind that: so while corked the
+// stream asks for the smallest latency, and as it plays again for the latency a clean spell as
+// long as the pause would have brought it to.
 
 #include "debuglog.h"
 #include "loadedlibraries.h"
 #include "pulsestream.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 namespace winmm {
@@ -45,15 +49,24 @@ void PulseStream::onBufferChanged(pa_stream* pulseStream, void* self)
 // In the write callback, with the loop locked.
 void PulseStream::pauseStream()
 {
+    pausedAt_ = std::chrono::steady_clock::now();
+    latencyBeforePause_ = latencyFrames_;
     if (pa_operation* operation = pulse().pa_stream_cork(stream_, 1, nullptr, nullptr)) {
         pulse().pa_operation_unref(operation);
         reportPause();
+        if (latencyFrames_ != firstLatencyFrames)
+            askLatency(firstLatencyFrames);
     }
 }
 
 void PulseStream::resumeStream()
 {
     pulse().pa_threaded_mainloop_lock(loop_);
+    const auto pause =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - pausedAt_);
+    const int wanted = latencyAdapter_.resumed(pause, latencyBeforePause_).value_or(latencyBeforePause_);
+    if (wanted != latencyFrames_)
+        askLatency(wanted);
     if (pa_operation* operation = pulse().pa_stream_cork(stream_, 0, nullptr, nullptr))
         pulse().pa_operation_unref(operation);
     pulse().pa_threaded_mainloop_unlock(loop_);

@@ -12,6 +12,7 @@
 #include <pulse/pulseaudio.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -67,8 +68,10 @@ private:
     std::atomic<Setup> streamSetup_ = Setup::Waiting;
     bool setupTimedOut_ = false;
     bool priorityRaised_ = false;
-    // In the loop's thread.
+    // With the loop locked.
     int latencyFrames_ = firstLatencyFrames;
+    std::chrono::steady_clock::time_point pausedAt_;
+    int latencyBeforePause_ = firstLatencyFrames;
     LatencyAdapter latencyAdapter_{{firstLatencyFrames, largestLatencyFrames, latencyStepFrames}};
 };
 

@@ -81,6 +81,41 @@ TEST(LatencyAdapter, AStepLessAfterEachCleanSpellDownToTheSmallest)
     EXPECT_EQ(play(halving, winmm::cleanSpell + 10ms, 512), 256);
 }
 
+TEST(LatencyAdapter, APauseCountsAsACleanSpellOfItsLength)
+{
+    using namespace std::chrono_literals;
+    struct PauseCase {
+        const char* name;
+        winmm::LatencySteps steps;
+        int latency;
+        std::chrono::microseconds pause;
+        std::optional<int> wanted;
+    };
+    const PauseCase cases[] = {
+        {"shorter than a spell", bySteps, 448, winmm::cleanSpell - 1ms, std::nullopt},
+        {"one spell, one step", bySteps, 448, winmm::cleanSpell, 384},
+        {"a step for each spell", bySteps, 448, 3 * winmm::cleanSpell + 1ms, 256},
+        {"down to the smallest and no further", bySteps, 448, 30s, 192},
+        {"halving", doubling, 512, 2 * winmm::cleanSpell, 128},
+        {"at the smallest already", doubling, 64, 30s, std::nullopt},
+    };
+    for (const PauseCase& c : cases) {
+        winmm::LatencyAdapter adapter(c.steps);
+        adapter.missed(c.latency);
+        EXPECT_EQ(adapter.resumed(c.pause, c.latency), c.wanted) << c.name;
+    }
+}
+
+TEST(LatencyAdapter, AMissBeforeAPauseIsNotSoonBeforeOneAfterIt)
+{
+    using namespace std::chrono_literals;
+    winmm::LatencyAdapter adapter(doubling);
+    EXPECT_EQ(adapter.missed(64), std::nullopt);
+    EXPECT_EQ(adapter.resumed(winmm::missWindow + 1ms, 64), std::nullopt);
+    EXPECT_EQ(adapter.missed(64), std::nullopt);
+    EXPECT_EQ(adapter.missed(64), 128) << "two misses after it still ask for more";
+}
+
 TEST(LatencyAdapter, TimeIsTheAudioPlayedAtItsOwnRate)
 {
     using namespace std::chrono_literals;
