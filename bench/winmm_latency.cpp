@@ -6,7 +6,7 @@
 // arrived, less the audio recorded after it. The figure includes whatever the recorder adds, so
 // it bounds the playback latency from above. Notes are timed for 30 s, one after another with a
 // short silence between, so that a latency the stream grows on the way counts. The first form
-// also times the first note after half a minute of silence.
+// also times the first note after half a minute of silence, three times.
 //   winmm_latency FILE RATE [SECONDS]    (SECONDS of playing for the underrun count, default 60)
 //   winmm_latency FILE RATE --floor SERVER
 // The second form measures the same for the server's minimal client (floorclients.h) instead:
@@ -301,12 +301,19 @@ int main(int argc, char* argv[])
         follower, [h] { midiOutShortMsg(h, 0x007F3191); }, [h] { midiOutShortMsg(h, 0x00003181); });
     if (!report(latencies))
         return 1;
-    // The first note after half a minute of silence: PulseAudio's stream has paused by then.
+    // The first note after half a minute of silence, a few times over (one note is one draw
+    // of a wide spread): PulseAudio's stream has paused by then.
     constexpr std::chrono::milliseconds pausingSilence{32000};
-    if (!report(timeSounds(
-                    follower, [h] { midiOutShortMsg(h, 0x007F3191); }, [h] { midiOutShortMsg(h, 0x00003181); },
-                    Clock::duration::zero(), pausingSilence),
-                "call to recorded audio after a pause"))
+    constexpr int pausesTimed = 3;
+    std::vector<double> afterPauses;
+    for (int pause = 0; pause < pausesTimed; ++pause) {
+        const auto one = timeSounds(
+            follower, [h] { midiOutShortMsg(h, 0x007F3191); }, [h] { midiOutShortMsg(h, 0x00003181); },
+            Clock::duration::zero(), pausingSilence);
+        afterPauses.insert(afterPauses.end(), one.begin(), one.end());
+    }
+    std::sort(afterPauses.begin(), afterPauses.end());
+    if (!report(afterPauses, "call to recorded audio after a pause"))
         return 1;
 
     const std::uint64_t underrunsBefore = winmm::audioUnderruns();
