@@ -7,11 +7,14 @@
 // it bounds the playback latency from above. Notes are timed for 30 s, one after another with a
 // short silence between, so that a latency the stream grows on the way counts. The first form
 // also times the first note after half a minute of silence, three times.
-//   winmm_latency FILE RATE [SECONDS]    (SECONDS of playing for the underrun count, default 60)
+//   winmm_latency FILE RATE [SECONDS] [--beside SERVER]
+//                                        (SECONDS of playing for the underrun count, default 60)
 //   winmm_latency FILE RATE --floor SERVER
 // The second form measures the same for the server's minimal client (floorclients.h) instead:
 // the floor under any program's call-to-sound on that server. The first also gives the piano's
-// attack, the time from its note's first sample to the onset level, rendered offline.
+// attack, the time from its note's first sample to the onset level, rendered offline; with
+// --beside, the server's minimal client plays silence beside the synthesizer through the
+// underrun run, for a server whose log names the clients late in each cycle (JACK).
 
 #include "floorclients.h"
 #include "mmsystem.h"
@@ -30,6 +33,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -259,16 +263,19 @@ int measureFloor(const std::filesystem::path& recording, double rate, std::strin
 
 int main(int argc, char* argv[])
 {
-    if (argc < 3 || argc > 5 || (argc == 5 && std::string_view(argv[3]) != "--floor")) {
-        std::fprintf(stderr,
-                     "usage: winmm_latency FILE RATE [SECONDS]\n       winmm_latency FILE RATE --floor SERVER\n");
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    const bool floorForm = args.size() == 4 && args[2] == "--floor";
+    const bool besideForm = args.size() >= 4 && args[args.size() - 2] == "--beside";
+    if (args.size() < 2 || (args.size() > 3 && !floorForm && !besideForm) || args.size() > 5) {
+        std::fprintf(stderr, "usage: winmm_latency FILE RATE [SECONDS] [--beside SERVER]\n"
+                             "       winmm_latency FILE RATE --floor SERVER\n");
         return 2;
     }
     const std::filesystem::path recording = argv[1];
     const double rate = std::atof(argv[2]);
-    if (argc == 5)
-        return measureFloor(recording, rate, argv[4]);
-    const std::chrono::seconds soak{argc > 3 ? std::atoi(argv[3]) : 60};
+    if (floorForm)
+        return measureFloor(recording, rate, args[3]);
+    const std::chrono::seconds soak{args.size() == 3 || args.size() == 5 ? std::atoi(argv[3]) : 60};
     std::printf("piano attack (first sample to onset level): %.1f ms\n", pianoAttackMs());
 
     HMIDIOUT h{};
@@ -316,10 +323,24 @@ int main(int argc, char* argv[])
     if (!report(afterPauses, "call to recorded audio after a pause"))
         return 1;
 
+    std::unique_ptr<FloorClient> beside;
+    if (besideForm) {
+        std::string why;
+        beside = openFloorClient(args.back(), why);
+        if (beside == nullptr) {
+            std::fprintf(stderr, "the minimal client did not start beside: %s\n", why.c_str());
+            return 1;
+        }
+    }
+    // Said at once, as the underrun count is, for a bench that follows the server's log through
+    // the underrun run.
+    std::printf("playing for %lld s\n", static_cast<long long>(soak.count()));
+    std::fflush(stdout);
     const std::uint64_t underrunsBefore = winmm::audioUnderruns();
     playFor(h, soak);
     std::printf("underruns in %lld s of playing: %llu\n", static_cast<long long>(soak.count()),
                 static_cast<unsigned long long>(winmm::audioUnderruns() - underrunsBefore));
+    std::fflush(stdout);
     midiOutClose(h);
     return 0;
 }
