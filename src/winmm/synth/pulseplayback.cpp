@@ -49,11 +49,11 @@ void PulseStream::onBufferChanged(pa_stream* pulseStream, void* self)
 // In the write callback, with the loop locked.
 void PulseStream::pauseStream()
 {
-    pausedAt_ = std::chrono::steady_clock::now();
-    latencyBeforePause_ = latencyFrames_;
     if (pa_operation* operation = pulse().pa_stream_cork(stream_, 1, nullptr, nullptr)) {
         pulse().pa_operation_unref(operation);
         reportPause();
+        pausedAt_ = std::chrono::steady_clock::now();
+        latencyBeforePause_ = latencyFrames_;
         if (latencyFrames_ != firstLatencyFrames)
             askLatency(firstLatencyFrames);
     }
@@ -62,11 +62,15 @@ void PulseStream::pauseStream()
 void PulseStream::resumeStream()
 {
     pulse().pa_threaded_mainloop_lock(loop_);
-    const auto pause =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - pausedAt_);
-    const int wanted = latencyAdapter_.resumed(pause, latencyBeforePause_).value_or(latencyBeforePause_);
-    if (wanted != latencyFrames_)
-        askLatency(wanted);
+    // A message can wake the stream just as it was about to pause, before any cork went out.
+    if (pausedAt_.has_value()) {
+        const auto pause =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - *pausedAt_);
+        const int wanted = latencyAdapter_.resumed(pause, latencyBeforePause_).value_or(latencyBeforePause_);
+        if (wanted != latencyFrames_)
+            askLatency(wanted);
+        pausedAt_.reset();
+    }
     if (pa_operation* operation = pulse().pa_stream_cork(stream_, 0, nullptr, nullptr))
         pulse().pa_operation_unref(operation);
     pulse().pa_threaded_mainloop_unlock(loop_);

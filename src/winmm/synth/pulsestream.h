@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace winmm {
@@ -70,7 +71,7 @@ private:
     bool priorityRaised_ = false;
     // With the loop locked.
     int latencyFrames_ = firstLatencyFrames;
-    std::chrono::steady_clock::time_point pausedAt_;
+    std::optional<std::chrono::steady_clock::time_point> pausedAt_;  // while corked
     int latencyBeforePause_ = firstLatencyFrames;
     LatencyAdapter latencyAdapter_{{firstLatencyFrames, largestLatencyFrames, latencyStepFrames}};
 };
