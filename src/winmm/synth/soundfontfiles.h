@@ -9,7 +9,6 @@
 
 #include <fluidsynth/types.h>
 
-
 namespace winmm {
 
 struct FluidLibrary;
