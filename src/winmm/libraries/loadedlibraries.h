@@ -138,6 +138,7 @@ namespace winmm {
     function(pa_stream_connect_playback) \
     function(pa_stream_cork) \
     function(pa_stream_disconnect) \
+    function(pa_stream_flush) \
     function(pa_stream_get_buffer_attr) \
     function(pa_stream_get_state) \
     function(pa_stream_new_with_proplist) \

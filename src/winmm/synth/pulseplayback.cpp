@@ -3,7 +3,9 @@
 // is corked while the synthesizer is silent. A corked stream still sets how far ahead the
 // server's sink renders, and the note that uncorks it waits behind that: so while corked the
 // stream asks for the smallest latency, and as it plays again for the latency a clean spell as
-// long as the pause would have brought it to.
+// long as the pause would have brought it to. The silence written before the cork is still in
+// the server's buffer; it is dropped as the stream plays again, so that the note that woke the
+// stream is the first thing the server plays.
 
 #include "debuglog.h"
 #include "loadedlibraries.h"
@@ -69,10 +71,18 @@ void PulseStream::resumeStream()
         const int wanted = latencyAdapter_.resumed(pause, latencyBeforePause_).value_or(latencyBeforePause_);
         if (wanted != latencyFrames_)
             askLatency(wanted);
+        // Quiet for seconds before the cork and woken before the message that wakes it is
+        // queued: all the buffer holds is silence.
+        if (pa_operation* operation = pulse().pa_stream_flush(stream_, nullptr, nullptr))
+            pulse().pa_operation_unref(operation);
+        else
+            debugLine(lastError("audio: pulseaudio cannot drop the silence from before the pause"));
         pausedAt_.reset();
     }
     if (pa_operation* operation = pulse().pa_stream_cork(stream_, 0, nullptr, nullptr))
         pulse().pa_operation_unref(operation);
+    else
+        debugLine(lastError("audio: pulseaudio cannot play the stream again"));
     pulse().pa_threaded_mainloop_unlock(loop_);
 }
 
