@@ -6,7 +6,7 @@
 // arrived, less the audio recorded after it. The figure includes whatever the recorder adds, so
 // it bounds the playback latency from above. Notes are timed for 30 s, one after another with a
 // short silence between, so that a latency the stream grows on the way counts. The first form
-// also times the first note after half a minute of silence, three times.
+// also times the first note after half a minute of silence, five times.
 //   winmm_latency FILE RATE [SECONDS] [--beside SERVER]
 //                                        (SECONDS of playing for the underrun count, default 60)
 //   winmm_latency FILE RATE --floor SERVER
@@ -311,7 +311,7 @@ int main(int argc, char* argv[])
     // The first note after half a minute of silence, a few times over (one note is one draw
     // of a wide spread): PulseAudio's stream has paused by then.
     constexpr std::chrono::milliseconds pausingSilence{32000};
-    constexpr int pausesTimed = 3;
+    constexpr int pausesTimed = 5;
     std::vector<double> afterPauses;
     for (int pause = 0; pause < pausesTimed; ++pause) {
         const auto one = timeSounds(
